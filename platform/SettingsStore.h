@@ -1,0 +1,42 @@
+// The per-user file that holds the program's settings (see platform/SettingsData.h for what it
+// holds). Reading needs no lock: a write never changes the file in place but replaces it whole.
+// A write takes an exclusive lock on a file beside it, reads the file again, changes the one
+// value and renames a synced temporary file over it, so neither a crash nor a second instance
+// loses a setting.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "platform/SettingsData.h"
+
+namespace velkor {
+
+class SettingsStore {
+public:
+    explicit SettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
+
+    // The file named by VELKOR_REGISTRY, else $XDG_CONFIG_HOME/velkor/registry, else
+    // ~/.config/velkor/registry.
+    static SettingsStore ForCurrentUser();
+
+    const std::filesystem::path& File() const { return file_; }
+
+    // The contents; empty when the file does not exist yet. Nothing when it cannot be read
+    // or is of a format version this program does not know.
+    std::optional<SettingsData> Load() const;
+
+    // Applies change to the current contents under the lock and replaces the file. The
+    // folder is made (mode 0700) when missing. False when any step fails; the file is then
+    // as it was.
+    bool Update(const std::function<void(SettingsData&)>& change);
+
+    bool SetValue(std::string_view key, SettingsValue value);
+
+private:
+    std::filesystem::path file_;
+};
+
+}  // namespace velkor

@@ -60,9 +60,9 @@ constexpr uint32_t kMaxBlocks16 = 0xFFFF;
 constexpr uint32_t kMaxBlocks24 = 0xFFFFFF;
 constexpr uint32_t kVendorAnswerLength = 128;
 
-CommandSpec NoData(const Cdb& block) { return {block, TransferDirection::None, 0}; }
-CommandSpec In(const Cdb& block, uint32_t length) { return {block, TransferDirection::In, length}; }
-CommandSpec Out(const Cdb& block, uint32_t length) { return {block, TransferDirection::Out, length}; }
+CommandSpec NoData(const Cdb& block) { return {block, DataDirection::None, 0}; }
+CommandSpec In(const Cdb& block, uint32_t length) { return {block, DataDirection::In, length}; }
+CommandSpec Out(const Cdb& block, uint32_t length) { return {block, DataDirection::Out, length}; }
 
 // A transfer of count * size bytes, or nothing when it does not fit 32 bits.
 std::optional<uint32_t> Product(uint32_t count, uint32_t size) {

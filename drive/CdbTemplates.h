@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <optional>
 
-#include "drive/TransferDirection.h"
+#include "platform/ScsiDevice.h"
 
 namespace velkor {
 
@@ -108,10 +108,11 @@ extern const std::array<Cdb, static_cast<size_t>(CdbRow::Count)> CdbTemplates;
 
 inline const Cdb& CdbTemplate(CdbRow row) { return CdbTemplates.at(static_cast<size_t>(row)); }
 
-// A built command: the block, which way its data goes and how many bytes it moves.
+// A built command: the block, which way its data goes (the drive object's transfer
+// direction has the same values) and how many bytes it moves.
 struct CommandSpec {
     Cdb Block;
-    TransferDirection Direction = TransferDirection::None;
+    DataDirection Direction = DataDirection::None;
     uint32_t Length = 0;
 
     bool operator==(const CommandSpec&) const = default;

@@ -9,7 +9,7 @@
 namespace velkor {
 namespace {
 
-using D = TransferDirection;
+using D = DataDirection;
 
 struct BlockCase {
     const char* name;

@@ -1,0 +1,286 @@
+#include "lang/IniFile.h"
+
+#include "lang/Windows1252.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <vector>
+
+namespace velkor {
+namespace {
+
+constexpr char kBom[] = "\xEF\xBB\xBF";
+
+bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
+
+QStringView TrimBlanks(QStringView s) {
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
+    return s.mid(b, e - b);
+}
+
+bool SameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The value as the profile functions hand it out.
+QString ProfileValue(QStringView raw) {
+    QStringView v = TrimBlanks(raw);
+    if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+        v = v.mid(1, v.size() - 2);
+    // Cut by characters, never between the two halves of one.
+    qsizetype cut = 0;
+    int chars = 0;
+    while (cut < v.size() && chars < kIniMaxValueLength) {
+        cut += (v[cut].isHighSurrogate() && cut + 1 < v.size() && v[cut + 1].isLowSurrogate()) ? 2 : 1;
+        ++chars;
+    }
+    return v.first(cut).toString();
+}
+
+enum class LineKind { Other, Section, Entry };
+
+struct Line {
+    qsizetype begin = 0;  // first byte
+    qsizetype end = 0;    // first byte of the line end
+    qsizetype next = 0;   // first byte after the line end
+    LineKind kind = LineKind::Other;
+    QString name;   // section or key name, trimmed
+    QString value;  // raw text after the first '=' (entries)
+};
+
+struct Parsed {
+    std::vector<Line> lines;
+    bool utf8 = true;
+    QByteArray eol = "\r\n";
+};
+
+Parsed Parse(const QByteArray& bytes) {
+    Parsed p;
+    const qsizetype start = bytes.startsWith(kBom) ? 3 : 0;
+    const QByteArrayView body = QByteArrayView(bytes).sliced(start);
+    {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        [[maybe_unused]] QString probe = utf8.decode(body);
+        p.utf8 = !utf8.hasError();
+    }
+    bool eolSeen = false;
+    qsizetype pos = start;
+    const qsizetype n = bytes.size();
+    while (pos < n) {
+        Line line;
+        line.begin = pos;
+        qsizetype e = pos;
+        while (e < n && bytes[e] != '\n' && bytes[e] != '\r') ++e;
+        line.end = e;
+        if (e < n && bytes[e] == '\r' && e + 1 < n && bytes[e + 1] == '\n')
+            line.next = e + 2;
+        else
+            line.next = e < n ? e + 1 : e;
+        if (!eolSeen && line.next > line.end) {
+            p.eol = bytes.mid(line.end, line.next - line.end);
+            eolSeen = true;
+        }
+        const QByteArrayView raw(bytes.constData() + line.begin, line.end - line.begin);
+        const QString text = p.utf8 ? QString::fromUtf8(raw) : DecodeWindows1252(raw);
+        const QStringView t = TrimBlanks(text);
+        if (t.startsWith(u'[')) {
+            qsizetype close = t.indexOf(u']');
+            if (close < 0) close = t.size();
+            line.kind = LineKind::Section;
+            line.name = TrimBlanks(t.sliced(1, close - 1)).toString();
+        } else if (const qsizetype eq = t.indexOf(u'='); eq >= 0) {
+            line.kind = LineKind::Entry;
+            line.name = TrimBlanks(t.first(eq)).toString();
+            line.value = t.sliced(eq + 1).toString();
+        }
+        p.lines.push_back(std::move(line));
+        pos = p.lines.back().next;
+    }
+    return p;
+}
+
+// Index of the header of the first section of that name, or -1.
+qsizetype FindSection(const Parsed& p, QStringView section) {
+    for (size_t i = 0; i < p.lines.size(); ++i)
+        if (p.lines[i].kind == LineKind::Section && SameName(p.lines[i].name, section))
+            return static_cast<qsizetype>(i);
+    return -1;
+}
+
+// One past the last line of the section whose header is at index header.
+qsizetype SectionEnd(const Parsed& p, qsizetype header) {
+    qsizetype i = header + 1;
+    while (i < static_cast<qsizetype>(p.lines.size()) && p.lines[i].kind != LineKind::Section) ++i;
+    return i;
+}
+
+QByteArray Encode(const Parsed& p, QStringView text) {
+    return p.utf8 ? text.toUtf8() : EncodeWindows1252(text);
+}
+
+}  // namespace
+
+std::optional<int> ParseIniInteger(QStringView text) {
+    QStringView s = TrimBlanks(text);
+    bool negative = false;
+    if (!s.isEmpty() && (s.front() == u'-' || s.front() == u'+')) {
+        negative = s.front() == u'-';
+        s = s.sliced(1);
+    }
+    int base = 10;
+    if (s.startsWith(u'$')) {
+        base = 16;
+        s = s.sliced(1);
+    } else if (s.startsWith(u"0x", Qt::CaseInsensitive)) {
+        base = 16;
+        s = s.sliced(2);
+    }
+    if (s.isEmpty()) return std::nullopt;
+    // Hexadecimal holds any 32-bit pattern; decimal must fit a signed 32-bit number.
+    const qint64 limit = base == 16 ? 0xFFFFFFFFLL : (negative ? 0x80000000LL : 0x7FFFFFFFLL);
+    qint64 value = 0;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        int digit = -1;
+        if (u >= u'0' && u <= u'9') digit = u - u'0';
+        else if (u >= u'a' && u <= u'f') digit = u - u'a' + 10;
+        else if (u >= u'A' && u <= u'F') digit = u - u'A' + 10;
+        if (digit < 0 || digit >= base) return std::nullopt;
+        value = value * base + digit;
+        if (value > limit) return std::nullopt;
+    }
+    const auto bits = static_cast<quint32>(value);
+    const auto result = static_cast<qint32>(bits);
+    return negative ? static_cast<int>(0u - static_cast<quint32>(result)) : result;
+}
+
+std::optional<QString> IniDocument::Value(QStringView section, QStringView key) const {
+    const Parsed p = Parse(bytes_);
+    const qsizetype header = FindSection(p, section);
+    if (header < 0) return std::nullopt;
+    const qsizetype end = SectionEnd(p, header);
+    for (qsizetype i = header + 1; i < end; ++i)
+        if (p.lines[i].kind == LineKind::Entry && SameName(p.lines[i].name, key))
+            return ProfileValue(p.lines[i].value);
+    return std::nullopt;
+}
+
+QString IniDocument::ReadString(QStringView section, QStringView key, const QString& def) const {
+    if (auto v = Value(section, key)) return *v;
+    // The profile functions hand out a default without its trailing blanks.
+    qsizetype e = def.size();
+    while (e > 0 && def[e - 1] == u' ') --e;
+    return def.left(e);
+}
+
+int IniDocument::ReadInteger(QStringView section, QStringView key, int def) const {
+    const auto v = Value(section, key);
+    if (!v) return def;
+    return ParseIniInteger(*v).value_or(def);
+}
+
+void IniDocument::WriteString(QStringView section, QStringView key, QStringView value) {
+    const Parsed p = Parse(bytes_);
+    const qsizetype header = FindSection(p, section);
+    if (header < 0) {
+        // A new section goes at the end, after a line end if the last line lacks one.
+        if (!bytes_.isEmpty() && !bytes_.endsWith('\n') && !bytes_.endsWith('\r')) bytes_ += p.eol;
+        bytes_ += "[" + Encode(p, section) + "]" + p.eol;
+        bytes_ += Encode(p, key) + "=" + Encode(p, value) + p.eol;
+        return;
+    }
+    const qsizetype end = SectionEnd(p, header);
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const Line& line = p.lines[i];
+        if (line.kind == LineKind::Entry && SameName(line.name, key)) {
+            // The line keeps its key as the file spells it, and its line end.
+            bytes_.replace(line.begin, line.end - line.begin, Encode(p, line.name) + "=" + Encode(p, value));
+            return;
+        }
+    }
+    // A new key goes after the section's last line that is not blank.
+    qsizetype last = end - 1;
+    while (last > header && p.lines[last].kind == LineKind::Other &&
+           TrimBlanks(QString::fromLatin1(bytes_.mid(p.lines[last].begin, p.lines[last].end - p.lines[last].begin))).isEmpty())
+        --last;
+    const Line& after = p.lines[last];
+    QByteArray insert = Encode(p, key) + "=" + Encode(p, value);
+    if (after.next == after.end) {
+        // The last line of the file without a line end.
+        bytes_.insert(after.end, p.eol + insert);
+    } else {
+        bytes_.insert(after.next, insert + p.eol);
+    }
+}
+
+void IniDocument::WriteInteger(QStringView section, QStringView key, int value) {
+    WriteString(section, key, QString::number(value));
+}
+
+void IniDocument::EraseSection(QStringView section) {
+    for (;;) {
+        const Parsed p = Parse(bytes_);
+        const qsizetype header = FindSection(p, section);
+        if (header < 0) return;
+        const qsizetype end = SectionEnd(p, header);
+        const qsizetype from = p.lines[header].begin;
+        const qsizetype to = end < static_cast<qsizetype>(p.lines.size()) ? p.lines[end].begin : bytes_.size();
+        bytes_.remove(from, to - from);
+    }
+}
+
+IniDocument IniFile::Load() const {
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return IniDocument(file.readAll());
+}
+
+IniDocument IniFile::LoadForWrite() const {
+    QFile file(path_);
+    if (!file.exists()) return {};
+    // A file that exists but cannot be read is never replaced by one that lacks its contents.
+    if (!file.open(QIODevice::ReadOnly))
+        throw IniWriteError("Unable to write to " + path_.toStdString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw IniWriteError("Unable to write to " + path_.toStdString());
+    return IniDocument(std::move(bytes));
+}
+
+void IniFile::Save(const IniDocument& before, const IniDocument& after) {
+    if (after.Bytes() == before.Bytes()) return;
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly) || file.write(after.Bytes()) != after.Bytes().size() || !file.commit())
+        throw IniWriteError("Unable to write to " + path_.toStdString());
+}
+
+QString IniFile::ReadString(QStringView section, QStringView key, const QString& def) const {
+    return Load().ReadString(section, key, def);
+}
+
+int IniFile::ReadInteger(QStringView section, QStringView key, int def) const {
+    return Load().ReadInteger(section, key, def);
+}
+
+void IniFile::WriteString(QStringView section, QStringView key, QStringView value) {
+    const IniDocument before = LoadForWrite();
+    IniDocument after = before;
+    after.WriteString(section, key, value);
+    Save(before, after);
+}
+
+void IniFile::WriteInteger(QStringView section, QStringView key, int value) {
+    WriteString(section, key, QString::number(value));
+}
+
+void IniFile::EraseSection(QStringView section) {
+    const IniDocument before = LoadForWrite();
+    IniDocument after = before;
+    after.EraseSection(section);
+    Save(before, after);
+}
+
+}  // namespace velkor

@@ -1,0 +1,86 @@
+// INI files read and written by the rules of the Windows profile functions, so that language
+// files made for those functions read the same here, and files we write read the same there.
+//
+// Reading:
+// - a line "[name]" opens a section; a line "key=value" is an entry; other lines are ignored.
+//   Lines end in CR LF, LF or CR; a UTF-8 byte-order mark at the start is skipped.
+// - Section and key names match without regard to letter case; the first match wins (a later
+//   section or key of the same name is never seen).
+// - Names and values lose the blanks and tabs around them; then a value enclosed in one pair of
+//   identical quotes (' or ") loses that pair. Nothing else is interpreted: backslashes, '%',
+//   ';', commas and any '=' after the first are part of the value.
+// - A value is cut to 2047 characters; a missing file, section or key reads as the default.
+// - The text is UTF-8, or Windows-1252 when the file is not valid UTF-8.
+// Writing changes only the line of the key (or adds one line, or a section and its line) and
+// leaves every other byte of the file as it was; added lines end as the file's lines end (CR LF
+// in a new file). The file is replaced through a temporary file and a rename, so it is never
+// left half written.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+namespace velkor {
+
+// A write that could not be done; the message names the file.
+class IniWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The longest value a read returns, in characters.
+inline constexpr int kIniMaxValueLength = 2047;
+
+// Reads an integer as the program's INI integers are read: decimal with an optional sign, or
+// hexadecimal after "$" or "0x" (up to 32 bits, so "0xFFFFFFFF" is -1). Anything else: nullopt.
+std::optional<int> ParseIniInteger(QStringView text);
+
+// One INI file's bytes, parsed on demand.
+class IniDocument {
+public:
+    IniDocument() = default;
+    explicit IniDocument(QByteArray bytes) : bytes_(std::move(bytes)) {}
+
+    const QByteArray& Bytes() const { return bytes_; }
+
+    // The value, or nullopt when the section or key is missing.
+    std::optional<QString> Value(QStringView section, QStringView key) const;
+    QString ReadString(QStringView section, QStringView key, const QString& def = {}) const;
+    int ReadInteger(QStringView section, QStringView key, int def) const;
+
+    // Sets the key's value, adding the key (and the section) when missing.
+    void WriteString(QStringView section, QStringView key, QStringView value);
+    void WriteInteger(QStringView section, QStringView key, int value);
+    // Removes every section of that name with its lines.
+    void EraseSection(QStringView section);
+
+private:
+    QByteArray bytes_;
+};
+
+// An INI file on disk. Every call opens the file anew: nothing is cached between calls.
+class IniFile {
+public:
+    explicit IniFile(QString path) : path_(std::move(path)) {}
+
+    const QString& FileName() const { return path_; }
+
+    QString ReadString(QStringView section, QStringView key, const QString& def = {}) const;
+    int ReadInteger(QStringView section, QStringView key, int def) const;
+    // These throw IniWriteError when the file cannot be read back or replaced.
+    void WriteString(QStringView section, QStringView key, QStringView value);
+    void WriteInteger(QStringView section, QStringView key, int value);
+    void EraseSection(QStringView section);
+
+private:
+    IniDocument Load() const;
+    IniDocument LoadForWrite() const;
+    void Save(const IniDocument& before, const IniDocument& after);
+
+    QString path_;
+};
+
+}  // namespace velkor

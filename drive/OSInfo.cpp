@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -47,7 +48,7 @@ bool OSInfo::QueryStr(const std::string& app, const std::string& name, char* out
     if (!value || value->Data.size() > kMaxValueBytes || value->Data.size() >= outSize)
         return false;
     // A string is stored without its NUL, so the end is added here.
-    std::memcpy(out, value->Data.data(), value->Data.size());
+    std::copy(value->Data.begin(), value->Data.end(), out);
     out[value->Data.size()] = '\0';
     return true;
 }

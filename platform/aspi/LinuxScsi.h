@@ -1,0 +1,41 @@
+// The machine's SCSI devices as the ASPI manager sees them: found through sysfs, reached
+// with SG_IO on their generic node (/dev/sgN), or on their block node when the sg driver
+// is not loaded.
+#pragma once
+
+#include <scsi/sg.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/aspi/wnaspi32.h"
+
+namespace velkor::aspi {
+
+struct SysfsDevice {
+    int Host = 0;
+    int Channel = 0;
+    int Id = 0;
+    int Lun = 0;
+    int Type = -1;          // SCSI peripheral device type
+    std::string Node;       // /dev/sgN, else /dev/srN etc.; empty when none is known
+};
+
+// Every SCSI device under <sysRoot>/class/scsi_device, in name order.
+std::vector<SysfsDevice> ScanSysfsDevices(const std::string& sysRoot, const std::string& devRoot);
+// Highest host number under <sysRoot>/class/scsi_host (or of a device), -1 when none.
+int HighestSysfsHost(const std::string& sysRoot, const std::vector<SysfsDevice>& devices);
+
+// What the manager can address: channel 0 only (an ASPI address has no channel), and the
+// byte-sized host, id and LUN; the rest is left out.
+bool Addressable(const SysfsDevice& device);
+
+// SG_IO marshalling, kept apart from the ioctl so that it can be checked without a device.
+void FillSgIo(sg_io_hdr_t& hdr, const VelkorAspiCommand& command, uint8_t* sense,
+              uint8_t senseCapacity);
+// `ioctlFailed`: the ioctl itself returned an error, so the header holds nothing.
+void ReadSgIo(const sg_io_hdr_t& hdr, bool ioctlFailed, const uint8_t* sense,
+              VelkorAspiResult& result);
+
+}  // namespace velkor::aspi

@@ -58,13 +58,30 @@ struct ScsiAddress {
     int Lun = 0;
 };
 
+// Bus types of the storage device descriptor, in the Windows numbering.
+namespace bus_type {
+constexpr uint32_t Unknown = 0;
+constexpr uint32_t Scsi = 1;
+constexpr uint32_t Atapi = 2;
+constexpr uint32_t Ata = 3;
+constexpr uint32_t Ieee1394 = 4;
+constexpr uint32_t Usb = 7;
+constexpr uint32_t Sata = 11;
+}  // namespace bus_type
+
+// The 40-byte storage device descriptor of a CD/DVD drive on the given bus: version and size
+// 40, device type 5, removable, no identification strings, bus type at byte 28 (little-endian).
+std::array<uint8_t, 40> MakeStorageDescriptor(uint32_t busType);
+
 // Where the drives of the machine are found: the root paths of the CD/DVD drives
 // (/dev/srN on Linux), their addresses and bus types, and opening one.
 class DriveBus {
 public:
     virtual ~DriveBus() = default;
+    // The root paths of the CD/DVD drives (SCSI device type 5), in the machine's order.
     virtual std::vector<std::string> ListCdRoots() = 0;
-    // Nullptr when the device cannot be opened; errorOut then holds the reason (errno).
+    // Nullptr when the device cannot be opened; errorOut then holds the reason (errno, such as
+    // EACCES when the user may not use the drive).
     virtual std::unique_ptr<ScsiDevice> Open(const std::string& root, int* errorOut) = 0;
     // Empty when the address cannot be read.
     virtual std::optional<ScsiAddress> QueryAddress(const std::string& root) = 0;

@@ -1,0 +1,181 @@
+// The drive object: finds the CD/DVD drives of the machine through one of two transports
+// (the ASPI manager library or the pass-through seam), keeps at most 16 of them sorted by SCSI
+// address, makes one current and sends it every command of the program.
+//
+// One header, many source files: each section below names the file that defines it.
+// Members are public: the windows read and set the flags and the last-command record directly.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "drive/CommandRecord.h"
+#include "drive/DriveEntry.h"
+#include "drive/ErrCodeException.h"
+#include "drive/KStack.h"
+#if __has_include("drive/HiTimer.h") && __has_include("drive/OSInfo.h")
+#include "drive/HiTimer.h"
+#include "drive/OSInfo.h"
+#else
+#include "drive/ServicesStandIn.h"  // until the timer and platform services are in
+#endif
+#include "platform/ScsiDevice.h"
+
+namespace velkor {
+
+// How the drive object reaches the drives (constructor argument).
+enum class InterfaceMode : int32_t {
+    AspiWhenAvailable = 1,  // ASPI when the ASPI layer is usable, else pass-through
+    PassThrough = 2,        // pass-through (SPTI)
+};
+
+// Entry points of the ASPI manager library.
+using GetASPI32SupportInfoFn = uint32_t (*)();
+using SendASPI32CommandFn = uint32_t (*)(void* request);
+
+// Closes a library opened with dlopen.
+struct LibraryCloser {
+    void operator()(void* handle) const;
+};
+using LibraryHandle = std::unique_ptr<void, LibraryCloser>;
+
+class AtapiDevice {
+public:
+    static constexpr int kMaxDrives = 16;
+    static constexpr uint32_t kInitialBufferSize = 0x18000;  // 98304
+    static constexpr float kDefaultTimeout = 108000.0f;
+    static constexpr uint32_t kTimeoutError = 121;  // LastError of a command that timed out
+
+    // Builds the timers, runs Init and finds the drives; on return no drive is open.
+    explicit AtapiDevice(InterfaceMode mode);
+    ~AtapiDevice();
+    AtapiDevice(const AtapiDevice&) = delete;
+    AtapiDevice& operator=(const AtapiDevice&) = delete;
+
+    // ---- Construction, buffers and flags (AtapiDeviceCore.cpp) --------------------------------
+    void Init();
+    // Frees both data buffers, the saved throw flags and the command log.
+    void FreeBuffers();
+    // Makes the read buffer at least n bytes and n bytes long in use. Growing does not keep the
+    // contents; a failed growth keeps the old buffer and gives false.
+    bool EnsureReadBuffer(uint32_t n);
+    bool EnsureWriteBuffer(uint32_t n);
+    uint32_t GetReadLength() const { return ReadLength; }
+    uint32_t GetWriteLength() const { return WriteLength; }
+    // Save and clear / restore the throw flag (only while SaveThrowFlag is set).
+    void SuspendExceptions();
+    void RestoreExceptions();
+
+    // ---- Discovery and selection (AtapiDeviceDiscovery.cpp) -----------------------------------
+    void ScanDrives();
+    void ScanSPTI();
+    // Opens the drive of entry's root path and reads its SCSI address into the entry; a drive
+    // whose address cannot be read gets the made-up host adapter 2 + madeUpCount (counted up).
+    void GetScsiAddress(DriveEntry& entry, int& madeUpCount);
+    void QueryStorageDescriptor(DriveEntry& entry);
+    // Orders the present entries by (host adapter, path, target, LUN); equal addresses keep
+    // their order.
+    void SortDrives();
+    uint16_t GetDriveCount() const { return DriveCount; }
+    bool IsDrivePresent(int i) const;
+    // Makes entry i the current drive; false (and nothing changed) when it cannot.
+    bool SelectDrive(int16_t i);
+    // Closes the current drive's device; CurrentDrive stays.
+    void CloseDrive();
+
+    // ---- Command transport (AtapiDeviceTransport.cpp) ----------------------------------------
+    // Sends cdb to the current drive; data comes from the write buffer (Out) or lands in the
+    // read buffer (In). True when the drive completed the command; the outcome is LastCommand.
+    bool ExecuteCommand(const Cdb12& cdb, TransferDirection direction, uint32_t length);
+    // Appends a copy of LastCommand to the log (when LogEnabled).
+    void LogCommand();
+    void SetTimeout(float seconds);
+    // The pass-through path of ExecuteCommand.
+    bool ExecuteSpti(const Cdb12& cdb, TransferDirection direction, uint32_t length);
+    // Writes a failed record for cdb, logs it and raises code in throw mode; gives false.
+    bool FailCommand(const Cdb12& cdb, CommandStatus status, DeviceErrorCode code);
+    // True while no drive can take a command on the transport in use.
+    bool NoDriveOpen() const;
+
+    // ---- ASPI manager (AtapiDeviceAspi.cpp) ---------------------------------------------------
+    bool IsASPIAvailable();
+    bool LoadASPI();
+    void UnloadASPI();
+    void ScanASPI();
+    // The ASPI path of ExecuteCommand, with its retries.
+    bool ExecuteAspi(const Cdb12& cdb, TransferDirection direction, uint32_t length);
+    // Tells the ASPI manager the time-out of every adapter, target and unit.
+    void SendAspiTimeout(float seconds);
+
+    // ---- Standard command builders -------------------------------------------------------------
+
+    // ---- Vendor commands ----------------------------------------------------------------------
+
+    // ---- Disc and drive identification (AtapiDeviceIdentify.cpp) ------------------------------
+    // INQUIRY of the current drive into Vendor, Product, Revision and VendorSpecific.
+    bool ReadInquiry();
+    // The last step of discovery: identifies every present entry in turn.
+    void IdentifyDrives();
+    // DriveTypeCode of the current drive.
+    uint8_t GetDriveType();
+
+    // ---- Capacity, track, session and TOC queries ---------------------------------------------
+
+    // ---- Speed, write parameters, region, tray and unit control (AtapiDeviceControl.cpp) ------
+    // Repeats TEST UNIT READY while the drive reports a unit attention.
+    void WaitNoUnitAttention();
+
+    // ---- Timed transfer runs and test helpers -------------------------------------------------
+
+    // ---- Sense texts, lookups and accessors ---------------------------------------------------
+
+    // ---- Members --------------------------------------------------------------------------------
+    HiTimer TestTimer;     // timed transfer runs and ready waits
+    HiTimer CommandTimer;  // each command, for CommandRecord::Seconds
+    ScsiRequest PassThrough;               // the pass-through request of the current command
+    std::array<uint8_t, 80> ExecSrb{};     // the ASPI execute request of the current command
+    GetASPI32SupportInfoFn GetSupportInfoEntry = nullptr;
+    SendASPI32CommandFn SendCommandEntry = nullptr;
+    uint16_t DriveCount = 0;
+    LibraryHandle AspiModule;  // the loaded ASPI library, or none
+    int16_t CurrentDrive = -1;
+    char Vendor[9] = {};
+    char Product[17] = {};
+    char Revision[5] = {};
+    char VendorSpecific[17] = {};
+    std::array<DriveEntry, kMaxDrives> Drives{};
+    float Timeout = kDefaultTimeout;  // seconds
+    uint32_t LastError = 0;           // errno of the last failed pass-through request; 121 time-out
+    int16_t HostAdapter = -1;
+    int16_t Target = -1;
+    int16_t Lun = -1;
+    int16_t PathId = -1;
+    std::unique_ptr<ScsiDevice> DeviceHandle;  // the current drive's open device, or none
+    std::unique_ptr<uint8_t[]> ReadBuf;
+    std::unique_ptr<uint8_t[]> WriteBuf;
+    uint32_t ReadLength = 0;
+    uint32_t WriteLength = 0;
+    uint32_t ReadBufSize = 0;
+    uint32_t WriteBufSize = 0;
+    std::unique_ptr<KStack> ThrowStack;
+    OSInfo OsInfo;
+    InterfaceMode Mode;
+    uint8_t UseAspi = 0;
+    uint8_t AspiAvailable = 0;
+    std::deque<CommandRecord> CommandLog;
+    uint32_t LogLimit = 4096;
+    uint8_t LogEnabled = 0;
+    uint8_t SaveThrowFlag = 1;
+    uint8_t ThrowOnError = 0;
+    uint8_t SpareFlag = 0;
+    CommandRecord LastCommand;
+};
+
+// Allocation of the data buffers; tests replace it to see a failed allocation.
+using BufferAllocator = std::unique_ptr<uint8_t[]> (*)(uint32_t size);
+// Installs allocator (nullptr restores the default) and returns the previous one.
+BufferAllocator InstallBufferAllocator(BufferAllocator allocator);
+
+}  // namespace velkor

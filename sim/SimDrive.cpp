@@ -1,0 +1,201 @@
+#include "sim/SimDrive.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Clock.h"
+#include "sim/SimHandlers.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr uint8_t kHostTimeOut = 0x03;  // the host status of a request that timed out
+constexpr double kFaultSeconds = 0.0001;
+constexpr double kDefaultTimeOutSeconds = 60.0;  // what the kernel waits when none was asked
+
+SimFault Make(SimFault::Kind kind, int opcode, int at, int times) {
+    SimFault f;
+    f.What = kind;
+    f.Opcode = opcode;
+    f.At = at;
+    f.Times = times;
+    return f;
+}
+
+class SimScsiDevice final : public ScsiDevice {
+public:
+    explicit SimScsiDevice(std::shared_ptr<SimDrive> drive) : drive_(std::move(drive)) {
+        drive_->DeviceOpened();
+    }
+    ~SimScsiDevice() override { drive_->DeviceClosed(); }
+    ScsiOutcome Execute(const ScsiRequest& request) override { return drive_->Execute(request); }
+
+private:
+    std::shared_ptr<SimDrive> drive_;
+};
+
+}  // namespace
+
+SimFault SimFault::SenseAt(int opcode, int nth, uint8_t key, uint8_t asc, uint8_t ascq) {
+    SimFault f = Make(Kind::Sense, opcode, nth, 1);
+    f.SenseKey = key;
+    f.Asc = asc;
+    f.Ascq = ascq;
+    return f;
+}
+SimFault SimFault::BusyTimes(int times, int opcode) { return Make(Kind::Busy, opcode, 1, times); }
+SimFault SimFault::CheckWithoutSenseTimes(int times, int opcode) {
+    return Make(Kind::CheckWithoutSense, opcode, 1, times);
+}
+SimFault SimFault::ReservationConflictTimes(int times, int opcode) {
+    return Make(Kind::ReservationConflict, opcode, 1, times);
+}
+SimFault SimFault::TimeOutAt(int opcode, int nth) { return Make(Kind::TimeOut, opcode, nth, 1); }
+SimFault SimFault::ShortAnswerAt(int opcode, int nth, uint32_t bytes) {
+    SimFault f = Make(Kind::ShortAnswer, opcode, nth, 1);
+    f.Bytes = bytes;
+    return f;
+}
+SimFault SimFault::EjectAt(int opcode, int nth) { return Make(Kind::Eject, opcode, nth, 1); }
+SimFault SimFault::PlatformErrorAt(int opcode, int nth, int error) {
+    SimFault f = Make(Kind::PlatformError, opcode, nth, 1);
+    f.Errno = error;
+    return f;
+}
+
+SimDrive::SimDrive(DriveModel model) : model_(std::move(model)) {
+    // One line per concern.
+    InstallCoreHandlers(*this);
+}
+
+void SimDrive::Handle(uint8_t opcode, Handler handler) {
+    std::lock_guard lock(mutex_);
+    handlers_[opcode] = std::move(handler);
+}
+
+void SimDrive::AddFault(const SimFault& fault) {
+    std::lock_guard lock(mutex_);
+    faults_.push_back({fault, 0});
+}
+
+void SimDrive::ClearFaults() {
+    std::lock_guard lock(mutex_);
+    faults_.clear();
+}
+
+std::vector<SimCommand> SimDrive::Log() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+
+void SimDrive::ClearLog() {
+    std::lock_guard lock(mutex_);
+    log_.clear();
+}
+
+int SimDrive::CountOf(uint8_t opcode) const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(
+        std::count_if(log_.begin(), log_.end(), [&](const SimCommand& c) { return c.Cdb[0] == opcode; }));
+}
+
+uint32_t SimDrive::Reply(const ScsiRequest& request, const uint8_t* data, std::size_t size) {
+    if (request.Direction != DataDirection::In || request.Data == nullptr) return 0;
+    const uint32_t n = static_cast<uint32_t>(std::min<std::size_t>(size, request.Length));
+    std::memcpy(request.Data, data, n);
+    return n;
+}
+
+std::array<uint8_t, 18> SimDrive::MakeSense(uint8_t key, uint8_t asc, uint8_t ascq) {
+    std::array<uint8_t, 18> sense{};
+    sense[0] = 0x70;  // current error, fixed format
+    sense[2] = key & 0x0F;
+    sense[7] = 10;  // additional length
+    sense[12] = asc;
+    sense[13] = ascq;
+    return sense;
+}
+
+std::optional<SimFault> SimDrive::TakeFault(uint8_t opcode) {
+    std::optional<SimFault> hit;
+    for (ActiveFault& active : faults_) {
+        if (active.Fault.Opcode >= 0 && active.Fault.Opcode != opcode) continue;
+        ++active.Seen;
+        if (!hit && active.Seen >= active.Fault.At && active.Seen < active.Fault.At + active.Fault.Times)
+            hit = active.Fault;
+    }
+    return hit;
+}
+
+ScsiOutcome SimDrive::Execute(const ScsiRequest& request) {
+    std::lock_guard lock(mutex_);
+    SimCommand entry;
+    entry.Cdb = request.Cdb;
+    entry.TimeNs = CurrentClock().Ticks();
+    entry.Direction = request.Direction;
+    entry.Length = request.Length;
+    entry.HadData = request.Data != nullptr;
+
+    ScsiOutcome outcome;
+    const uint8_t opcode = request.Cdb[0];
+    const std::optional<SimFault> fault = TakeFault(opcode);
+    using Kind = SimFault::Kind;
+
+    if (fault && fault->What == Kind::TimeOut) {
+        const double waited = request.TimeoutSeconds ? request.TimeoutSeconds : kDefaultTimeOutSeconds;
+        CurrentClock().SleepMs(waited * 1000.0);
+        outcome.TimedOut = true;
+        outcome.HostStatus = kHostTimeOut;
+        entry.TimedOut = true;
+        log_.push_back(entry);
+        return outcome;
+    }
+    if (fault && fault->What == Kind::PlatformError) {
+        outcome.PlatformError = fault->Errno;
+        log_.push_back(entry);
+        return outcome;
+    }
+    if (fault && fault->What == Kind::Eject) mediumPresent_ = false;
+
+    SimAnswer answer;
+    if (fault && fault->What == Kind::Sense) {
+        answer = SimAnswer::Check(fault->SenseKey, fault->Asc, fault->Ascq);
+    } else if (fault && fault->What == Kind::Busy) {
+        answer = SimAnswer{.Status = scsi_status::Busy, .Seconds = kFaultSeconds};
+    } else if (fault && fault->What == Kind::ReservationConflict) {
+        answer = SimAnswer{.Status = scsi_status::ReservationConflict, .Seconds = kFaultSeconds};
+    } else if (fault && fault->What == Kind::CheckWithoutSense) {
+        answer = SimAnswer{.Status = scsi_status::CheckCondition, .Seconds = kFaultSeconds};
+    } else if (const Handler& handler = handlers_[opcode]) {
+        answer = handler(*this, request);
+    } else {
+        answer = SimAnswer::Check(0x05, 0x20, 0x00);  // invalid command operation code
+    }
+    if (fault && fault->What == Kind::ShortAnswer) answer.Transferred = std::min(answer.Transferred, fault->Bytes);
+
+    CurrentClock().SleepMs(answer.Seconds * 1000.0);
+
+    outcome.Completed = true;
+    outcome.Status = answer.Status;
+    const bool hasData = request.Direction != DataDirection::None && request.Data != nullptr;
+    outcome.Transferred = hasData ? std::min(answer.Transferred, request.Length) : 0;
+    if (answer.Status == scsi_status::CheckCondition && answer.SenseKey != 0) {
+        const std::array<uint8_t, 18> sense = MakeSense(answer.SenseKey, answer.Asc, answer.Ascq);
+        std::copy(sense.begin(), sense.end(), outcome.Sense.begin());
+        outcome.SenseLength = static_cast<uint8_t>(sense.size());
+    }
+    // REQUEST SENSE reports (and clears) the sense of the command before it.
+    if (opcode != 0x03)
+        pendingSense_ = outcome.SenseLength ? MakeSense(answer.SenseKey, answer.Asc, answer.Ascq)
+                                            : std::array<uint8_t, 18>{};
+    entry.Status = answer.Status;
+    log_.push_back(entry);
+    return outcome;
+}
+
+std::unique_ptr<ScsiDevice> OpenSimDevice(std::shared_ptr<SimDrive> drive) {
+    return std::make_unique<SimScsiDevice>(std::move(drive));
+}
+
+}  // namespace velkor

@@ -1,0 +1,135 @@
+// A software CD/DVD drive behind the pass-through seam. It answers command blocks through
+// handlers registered per operation code, logs every command with the virtual time it arrived,
+// can be told to fail, and advances the process clock (platform/Clock.h) by each command's
+// modelled duration: under a VirtualClock everything runs at once and deterministically.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/ScsiDevice.h"
+#include "sim/models/DriveModel.h"
+
+namespace velkor {
+
+// A handler's answer to one command.
+struct SimAnswer {
+    uint8_t Status = scsi_status::Good;
+    uint8_t SenseKey = 0;
+    uint8_t Asc = 0;
+    uint8_t Ascq = 0;
+    uint32_t Transferred = 0;  // bytes put into (or taken from) the request's data
+    double Seconds = 0.0005;   // modelled duration
+
+    static SimAnswer Good(uint32_t transferred = 0) { return SimAnswer{.Transferred = transferred}; }
+    static SimAnswer Check(uint8_t key, uint8_t asc, uint8_t ascq) {
+        return SimAnswer{.Status = scsi_status::CheckCondition, .SenseKey = key, .Asc = asc, .Ascq = ascq};
+    }
+};
+
+// One command as the drive got it.
+struct SimCommand {
+    std::array<uint8_t, 12> Cdb{};
+    int64_t TimeNs = 0;  // process clock when it arrived
+    DataDirection Direction = DataDirection::None;
+    uint32_t Length = 0;
+    bool HadData = false;  // a data buffer came with it
+    uint8_t Status = 0;    // SCSI status answered
+    bool TimedOut = false;
+};
+
+// A scripted failure. It counts the commands it matches (its opcode, or every command) from
+// when it was added, and hits matching commands At .. At + Times - 1.
+struct SimFault {
+    enum class Kind {
+        Sense,                // CHECK CONDITION with the sense below
+        Busy,                 // status BUSY
+        CheckWithoutSense,    // CHECK CONDITION with no sense data
+        ReservationConflict,  // status RESERVATION CONFLICT
+        TimeOut,              // no answer: the request times out after its time-out
+        ShortAnswer,          // the answer keeps only Bytes bytes
+        Eject,                // the disc is taken out before the command
+        PlatformError,        // the pass-through call fails with Errno
+    };
+    Kind What = Kind::Sense;
+    int Opcode = -1;  // -1: any command
+    int At = 1;
+    int Times = 1;
+    uint8_t SenseKey = 0;
+    uint8_t Asc = 0;
+    uint8_t Ascq = 0;
+    uint32_t Bytes = 0;
+    int Errno = 0;
+
+    static SimFault SenseAt(int opcode, int nth, uint8_t key, uint8_t asc, uint8_t ascq);
+    static SimFault BusyTimes(int times, int opcode = -1);
+    static SimFault CheckWithoutSenseTimes(int times, int opcode = -1);
+    static SimFault ReservationConflictTimes(int times, int opcode = -1);
+    static SimFault TimeOutAt(int opcode, int nth);
+    static SimFault ShortAnswerAt(int opcode, int nth, uint32_t bytes);
+    static SimFault EjectAt(int opcode, int nth);
+    static SimFault PlatformErrorAt(int opcode, int nth, int error);
+};
+
+class SimDrive {
+public:
+    using Handler = std::function<SimAnswer(SimDrive&, const ScsiRequest&)>;
+
+    explicit SimDrive(DriveModel model = {});
+
+    ScsiOutcome Execute(const ScsiRequest& request);
+
+    // Answers opcode with handler from now on (replacing any earlier one).
+    void Handle(uint8_t opcode, Handler handler);
+    void AddFault(const SimFault& fault);
+    void ClearFaults();
+
+    std::vector<SimCommand> Log() const;
+    void ClearLog();
+    // Commands with this opcode in the log.
+    int CountOf(uint8_t opcode) const;
+
+    DriveModel& Model() { return model_; }
+    const DriveModel& Model() const { return model_; }
+    bool MediumPresent() const { return mediumPresent_; }
+    void SetMediumPresent(bool present) { mediumPresent_ = present; }
+    // The sense of the last command that ended in CHECK CONDITION, as REQUEST SENSE returns it.
+    std::array<uint8_t, 18> PendingSense() const { return pendingSense_; }
+
+    // Devices opened on this drive and not yet closed.
+    int OpenDevices() const { return openDevices_.load(); }
+    void DeviceOpened() { ++openDevices_; }
+    void DeviceClosed() { --openDevices_; }
+
+    // Copies up to size bytes of data into the request's buffer; the count copied.
+    static uint32_t Reply(const ScsiRequest& request, const uint8_t* data, std::size_t size);
+    // Fixed-format sense data for key, asc, ascq.
+    static std::array<uint8_t, 18> MakeSense(uint8_t key, uint8_t asc, uint8_t ascq);
+
+private:
+    struct ActiveFault {
+        SimFault Fault;
+        int Seen = 0;
+    };
+    std::optional<SimFault> TakeFault(uint8_t opcode);
+
+    mutable std::recursive_mutex mutex_;
+    DriveModel model_;
+    std::array<Handler, 256> handlers_{};
+    std::vector<ActiveFault> faults_;
+    std::vector<SimCommand> log_;
+    std::array<uint8_t, 18> pendingSense_{};
+    bool mediumPresent_ = false;
+    std::atomic<int> openDevices_{0};
+};
+
+// A device handle on a simulated drive, as the bus opens it.
+std::unique_ptr<ScsiDevice> OpenSimDevice(std::shared_ptr<SimDrive> drive);
+
+}  // namespace velkor

@@ -1,0 +1,21 @@
+// What a simulated drive is: its SCSI device type and what INQUIRY tells about it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velkor {
+
+struct DriveModel {
+    uint8_t DeviceType = 5;  // 5: CD/DVD
+    std::string Vendor = "VELKOR";         // 8 characters, blank-padded in the answer
+    std::string Product = "SIM DVD-RW";    // 16
+    std::string Revision = "1.00";         // 4
+    std::string VendorSpecific;            // INQUIRY bytes 36-51, NUL-padded
+
+    // The standard INQUIRY data: 96 bytes.
+    std::vector<uint8_t> InquiryData() const;
+};
+
+}  // namespace velkor

@@ -14,13 +14,9 @@
 #include "drive/CommandRecord.h"
 #include "drive/DriveEntry.h"
 #include "drive/ErrCodeException.h"
-#include "drive/KStack.h"
-#if __has_include("drive/HiTimer.h") && __has_include("drive/OSInfo.h")
 #include "drive/HiTimer.h"
+#include "drive/KStack.h"
 #include "drive/OSInfo.h"
-#else
-#include "drive/ServicesStandIn.h"  // until the timer and platform services are in
-#endif
 #include "platform/ScsiDevice.h"
 
 namespace velkor {

@@ -2,7 +2,9 @@
 // files made for those functions read the same here, and files we write read the same there.
 //
 // Reading:
-// - a line "[name]" opens a section; a line "key=value" is an entry; other lines are ignored.
+// - a line "[name]" opens a section (the name ends at the first ']', or with the line); a line
+//   "key=value" is an entry; other lines are ignored (a ';' line is no comment of its own: it
+//   is an entry of a key no one asks for when it holds '=').
 //   Lines end in CR LF, LF or CR; a UTF-8 byte-order mark at the start is skipped.
 // - Section and key names match without regard to letter case; the first match wins (a later
 //   section or key of the same name is never seen).

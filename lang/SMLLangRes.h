@@ -44,6 +44,8 @@ public:
     QString GetFileName() const;
     // Full path := the program's folder + name, as given; then the file is applied.
     void SetFileName(const QString& name);
+    // A path without a folder (the "DefLang.ini" before any SetFileName) is looked for in the
+    // current folder.
     const QString& FullPath() const { return fullPath_; }
 
     bool Active() const { return active_; }

@@ -1,0 +1,112 @@
+#include "drive/AspiLibrary.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <optional>
+
+#include "platform/ScsiDevice.h"
+#include "platform/aspi/wnaspi32.h"
+#include "platform/linux/LinuxDriveBus.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr char kLibraryName[] = "libwnaspi32.so";
+
+std::mutex g_pathMutex;
+std::string g_path;
+
+std::string ProgramFolder() {
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return {};
+    const std::string exe(buffer, static_cast<size_t>(n));
+    const size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
+}
+
+// The simulated bus through the library's backend table. Every call asks the bus that is
+// installed at that moment, so nothing here outlives a bus.
+std::optional<std::string> RootAt(int host, int target, int lun) {
+    DriveBus& bus = CurrentDriveBus();
+    for (const std::string& root : bus.ListCdRoots()) {
+        const auto a = bus.QueryAddress(root);
+        if (a && a->Channel == 0 && a->Host == host && a->Id == target && a->Lun == lun) return root;
+    }
+    return std::nullopt;
+}
+
+int BusHostCount(void*) {
+    DriveBus& bus = CurrentDriveBus();
+    int highest = -1;
+    for (const std::string& root : bus.ListCdRoots()) {
+        const auto a = bus.QueryAddress(root);
+        if (a && a->Channel == 0 && a->Host >= 0 && a->Host < 255) highest = std::max(highest, a->Host);
+    }
+    return highest + 1;
+}
+
+int BusDeviceType(void*, int host, int target, int lun) {
+    return RootAt(host, target, lun) ? 5 : -1;  // the bus lists CD/DVD drives only
+}
+
+void BusExecute(void*, int host, int target, int lun, const VelkorAspiCommand* command,
+                VelkorAspiResult* result) {
+    *result = VelkorAspiResult{};
+    const auto root = RootAt(host, target, lun);
+    if (!root) return;
+    int error = 0;
+    std::unique_ptr<ScsiDevice> device = CurrentDriveBus().Open(*root, &error);
+    if (!device) return;
+    ScsiRequest request;
+    std::memcpy(request.Cdb.data(), command->Cdb, std::min<size_t>(command->CdbLength, request.Cdb.size()));
+    request.Direction = static_cast<DataDirection>(std::min<uint8_t>(command->Direction, 2));
+    request.Data = command->Data;
+    request.Length = command->Length;
+    request.TimeoutSeconds = static_cast<uint32_t>((uint64_t{command->TimeoutMs} + 999) / 1000);
+    const ScsiOutcome outcome = device->Execute(request);
+    result->Completed = outcome.Completed;
+    result->TimedOut = outcome.TimedOut;
+    result->ScsiStatus = outcome.Status;
+    result->HostStatus = outcome.HostStatus;
+    result->DriverStatus = outcome.DriverStatus;
+    result->SenseLength = std::min<uint8_t>(outcome.SenseLength, sizeof result->Sense);
+    std::memcpy(result->Sense, outcome.Sense.data(),
+                std::min(sizeof result->Sense, outcome.Sense.size()));
+    result->Transferred = outcome.Transferred;
+}
+
+const VelkorAspiBackend kBusBackend{nullptr, nullptr, BusHostCount, BusDeviceType, BusExecute};
+
+}  // namespace
+
+std::string AspiLibraryPath() {
+    {
+        std::lock_guard lock(g_pathMutex);
+        if (!g_path.empty()) return g_path;
+    }
+    return ProgramFolder() + kLibraryName;
+}
+
+void SetAspiLibraryPath(std::string path) {
+    std::lock_guard lock(g_pathMutex);
+    g_path = std::move(path);
+}
+
+void* OpenAspiLibrary() {
+    void* handle = ::dlopen(AspiLibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return nullptr;
+    // A library without the entry point is not ours (or is a stand-in): it keeps its devices.
+    if (auto attach = reinterpret_cast<VelkorAspiAttachBackendFn>(::dlsym(handle, "VelkorAspiAttachBackend"))) {
+        const bool simulated = dynamic_cast<LinuxDriveBus*>(&CurrentDriveBus()) == nullptr;
+        attach(simulated ? &kBusBackend : nullptr);
+    }
+    return handle;
+}
+
+}  // namespace velkor

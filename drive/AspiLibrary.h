@@ -1,0 +1,18 @@
+// Where the drive layer finds the ASPI manager library and what it attaches to it: the
+// library runs on the machine's SCSI devices, or, while a simulated drive bus is installed,
+// on a backend over that bus, so that the library's own request handling is what runs.
+#pragma once
+
+#include <string>
+
+namespace velkor {
+
+// libwnaspi32.so in the running program's folder, unless a test named another file.
+std::string AspiLibraryPath();
+// An empty path restores the default.
+void SetAspiLibraryPath(std::string path);
+
+// dlopen of AspiLibraryPath(), the backend attached as above; nullptr when it does not load.
+void* OpenAspiLibrary();
+
+}  // namespace velkor

@@ -18,8 +18,9 @@ namespace {
 
 constexpr char kLibraryName[] = "libwnaspi32.so";
 
-std::mutex g_pathMutex;
+std::mutex g_mutex;
 std::string g_path;
+std::optional<VelkorAspiBackend> g_override;
 
 std::string ProgramFolder() {
     char buffer[4096];
@@ -87,15 +88,23 @@ const VelkorAspiBackend kBusBackend{nullptr, nullptr, BusHostCount, BusDeviceTyp
 
 std::string AspiLibraryPath() {
     {
-        std::lock_guard lock(g_pathMutex);
+        std::lock_guard lock(g_mutex);
         if (!g_path.empty()) return g_path;
     }
     return ProgramFolder() + kLibraryName;
 }
 
 void SetAspiLibraryPath(std::string path) {
-    std::lock_guard lock(g_pathMutex);
+    std::lock_guard lock(g_mutex);
     g_path = std::move(path);
+}
+
+void OverrideAspiBackend(const VelkorAspiBackend* backend) {
+    std::lock_guard lock(g_mutex);
+    if (backend)
+        g_override = *backend;
+    else
+        g_override.reset();
 }
 
 void* OpenAspiLibrary() {
@@ -103,8 +112,13 @@ void* OpenAspiLibrary() {
     if (!handle) return nullptr;
     // A library without the entry point is not ours (or is a stand-in): it keeps its devices.
     if (auto attach = reinterpret_cast<VelkorAspiAttachBackendFn>(::dlsym(handle, "VelkorAspiAttachBackend"))) {
+        std::optional<VelkorAspiBackend> backend;
+        {
+            std::lock_guard lock(g_mutex);
+            backend = g_override;
+        }
         const bool simulated = dynamic_cast<LinuxDriveBus*>(&CurrentDriveBus()) == nullptr;
-        attach(simulated ? &kBusBackend : nullptr);
+        attach(backend ? &*backend : simulated ? &kBusBackend : nullptr);
     }
     return handle;
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/aspi/wnaspi32.h"
+
 namespace velkor {
 
 // libwnaspi32.so in the running program's folder, unless a test named another file.
@@ -14,5 +16,8 @@ void SetAspiLibraryPath(std::string path);
 
 // dlopen of AspiLibraryPath(), the backend attached as above; nullptr when it does not load.
 void* OpenAspiLibrary();
+
+// Tests: a backend of their own (copied) to attach instead; nullptr ends it.
+void OverrideAspiBackend(const VelkorAspiBackend* backend);
 
 }  // namespace velkor

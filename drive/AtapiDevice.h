@@ -18,6 +18,7 @@
 #include "drive/KStack.h"
 #include "drive/OSInfo.h"
 #include "platform/ScsiDevice.h"
+#include "platform/aspi/wnaspi32.h"
 
 namespace velkor {
 
@@ -131,7 +132,8 @@ public:
     HiTimer TestTimer;     // timed transfer runs and ready waits
     HiTimer CommandTimer;  // each command, for CommandRecord::Seconds
     ScsiRequest PassThrough;               // the pass-through request of the current command
-    std::array<uint8_t, 80> ExecSrb{};     // the ASPI execute request of the current command
+    SRB_ExecSCSICmd ExecSrb{};  // the ASPI execute request of the current command (80 bytes on
+                                // a 32-bit build; its two pointers widen it on a 64-bit one)
     GetASPI32SupportInfoFn GetSupportInfoEntry = nullptr;
     SendASPI32CommandFn SendCommandEntry = nullptr;
     uint16_t DriveCount = 0;

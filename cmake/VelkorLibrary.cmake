@@ -36,10 +36,14 @@ function(velkor_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set(home ${CMAKE_BINARY_DIR}/test-home)
+  # The test runs through `cmake -E env`: a list-valued ENVIRONMENT property does not survive
+  # test discovery (only its first variable would be set).
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
+    ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen HOME=${home} XDG_CONFIG_HOME=${home}/.config
+    VELKOR_REGISTRY=${home}/registry TMPDIR=${home}/tmp)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       LABELS "${ARG_LABELS}"
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/.config;VELKOR_REGISTRY=${home}/registry;TMPDIR=${home}/tmp"
     DISCOVERY_EXTRA_ARGS "")
 endfunction()

@@ -1,5 +1,6 @@
 // Unit control: readiness waits.
 #include "drive/AtapiDevice.h"
+#include "platform/MessagePump.h"
 
 namespace velkor {
 
@@ -13,6 +14,7 @@ void AtapiDevice::WaitNoUnitAttention() {
         const Cdb12 testUnitReady{};
         if (ExecuteCommand(testUnitReady, TransferDirection::None, 0)) return;
         if (LastCommand.Status != CommandStatus::CheckCondition || LastCommand.SenseKey != 6) return;
+        ProcessMessages();
     }
 }
 

@@ -135,6 +135,7 @@ ScsiOutcome SimDrive::Execute(const ScsiRequest& request) {
     entry.TimeNs = CurrentClock().Ticks();
     entry.Direction = request.Direction;
     entry.Length = request.Length;
+    entry.TimeoutSeconds = request.TimeoutSeconds;
     entry.HadData = request.Data != nullptr;
 
     ScsiOutcome outcome;

@@ -39,6 +39,7 @@ struct SimCommand {
     int64_t TimeNs = 0;  // process clock when it arrived
     DataDirection Direction = DataDirection::None;
     uint32_t Length = 0;
+    uint32_t TimeoutSeconds = 0;
     bool HadData = false;  // a data buffer came with it
     uint8_t Status = 0;    // SCSI status answered
     bool TimedOut = false;

@@ -17,10 +17,10 @@
 #include <string>
 #include <thread>
 
-#include "VmAspiProbe.h"
 #include "VmReport.h"
 #include "drive/AtapiDevice.h"
 #include "drive/CdbTemplates.h"
+#include "platform/MessageBox.h"
 
 namespace velkor::vm {
 namespace {
@@ -30,6 +30,13 @@ std::map<std::string, std::string> g_args;
 std::string Arg(const std::string& key) {
     auto it = g_args.find(key);
     return it == g_args.end() ? std::string() : it->second;
+}
+
+// Checks of the second transport carry its name in front of theirs.
+std::string g_prefix;
+
+void Check(const std::string& name, bool pass, const std::string& detail) {
+    Report(g_prefix + name, pass, detail);
 }
 
 uint64_t ImageBlocks() { return std::stoull(Arg("blocks")); }
@@ -80,32 +87,35 @@ uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2
 void CheckSptiDiscovery(AtapiDevice& dev) {
     std::string sysfs = SysfsAddressOfSr0();
     if (dev.GetDriveCount() != 1 || !dev.IsDrivePresent(0)) {
-        Report("spti_discovery", false, std::to_string(dev.GetDriveCount()) + " drives");
+        Check("spti_discovery", false, std::to_string(dev.GetDriveCount()) + " drives");
         return;
     }
     const DriveEntry& e = dev.Drives[0];
     std::string found = Address(e.HostAdapter, e.PathId, e.Target, e.Lun);
     bool pass = std::string(e.RootPath) == "/dev/sr0" && !e.ViaAspi && found == sysfs &&
                 found == Arg("address");
-    Report("spti_discovery", pass,
+    Check("spti_discovery", pass,
            std::string(e.RootPath) + " at " + found + " (sysfs " + sysfs + ")");
 }
 
-void CheckAspiDiscovery() {
-    AspiProbe probe = ProbeAspi("/velkor/libwnaspi32.so");
-    if (!probe.Error.empty()) {
-        Report("aspi_discovery", false, probe.Error);
+void CheckAspiDiscovery(AtapiDevice& dev) {
+    if (!dev.AspiAvailable || !dev.UseAspi) {
+        Check("discovery", false, "the ASPI manager is not in use");
         return;
     }
-    std::string found;
-    for (const auto& d : probe.CdDrives) found += (found.empty() ? "" : ",") + Address(d.Host, 0, d.Target, d.Lun);
-    Report("aspi_discovery", probe.CdDrives.size() == 1 && found == Arg("address"),
-           std::to_string(probe.HostCount) + " host adapters, CD/DVD drives at " + found);
+    if (dev.GetDriveCount() != 1 || !dev.IsDrivePresent(0)) {
+        Check("discovery", false, std::to_string(dev.GetDriveCount()) + " drives");
+        return;
+    }
+    const DriveEntry& e = dev.Drives[0];
+    // An ASPI address has no channel: the manager reaches channel 0 only.
+    std::string found = Address(e.HostAdapter, e.PathId, e.Target, e.Lun);
+    Check("discovery", e.ViaAspi && found == Arg("address"), "drive at " + found);
 }
 
 void CheckInquiry(AtapiDevice& dev) {
     if (!dev.ReadInquiry()) {
-        Report("inquiry", false, SenseOf(dev));
+        Check("inquiry", false, SenseOf(dev));
         return;
     }
     std::string vendor = Trim(dev.Vendor, sizeof dev.Vendor);
@@ -115,7 +125,7 @@ void CheckInquiry(AtapiDevice& dev) {
     const DriveEntry& e = dev.Drives[0];
     bool pass = vendor == "QEMU" && product == wanted && Trim(e.VendorId, sizeof e.VendorId) == vendor &&
                 Trim(e.ProductId, sizeof e.ProductId) == product;
-    Report("inquiry", pass, "'" + vendor + "' '" + product + "'");
+    Check("inquiry", pass, "'" + vendor + "' '" + product + "'");
 }
 
 // Lets the unit attention of the first access after power-on (or a load) pass.
@@ -131,7 +141,7 @@ void Settle(AtapiDevice& dev) {
 
 void CheckDiscType(AtapiDevice& dev) {
     if (!Send(dev, cdb::GetConfiguration(1, 0, 8, 0))) {
-        Report("disc_type", false, SenseOf(dev));
+        Check("disc_type", false, SenseOf(dev));
         return;
     }
     const uint8_t* data = dev.ReadBuf.get();
@@ -139,7 +149,7 @@ void CheckDiscType(AtapiDevice& dev) {
     unsigned wanted = Arg("disc") == "dvd" ? 0x0010 : 0x0008;
     char detail[32];
     std::snprintf(detail, sizeof detail, "profile %04X", profile);
-    Report("disc_type", profile == wanted, detail);
+    Check("disc_type", profile == wanted, detail);
 }
 
 // Blocks on the disc (last LBA + 1) from READ CAPACITY; 0 on failure.
@@ -153,27 +163,27 @@ void CheckCapacity(AtapiDevice& dev) {
     uint32_t length = 0;
     uint64_t blocks = ReadCapacityBlocks(dev, &length);
     if (!blocks) {
-        Report("capacity", false, SenseOf(dev));
+        Check("capacity", false, SenseOf(dev));
         return;
     }
-    Report("capacity", blocks == ImageBlocks() && length == 2048,
+    Check("capacity", blocks == ImageBlocks() && length == 2048,
            std::to_string(blocks) + " blocks of " + std::to_string(length) + " bytes");
 }
 
 void CheckRead10(AtapiDevice& dev) {
     // Block 16 of the image holds the primary volume descriptor: type 1, "CD001".
     if (!Send(dev, *cdb::Read10(0, 16, 1, 0))) {
-        Report("read10", false, "block 16: " + SenseOf(dev));
+        Check("read10", false, "block 16: " + SenseOf(dev));
         return;
     }
     const uint8_t* data = dev.ReadBuf.get();
     if (data[0] != 1 || std::memcmp(data + 1, "CD001", 5) != 0 || dev.LastCommand.Transferred != 2048) {
-        Report("read10", false, "block 16 is not the volume descriptor");
+        Check("read10", false, "block 16 is not the volume descriptor");
         return;
     }
     uint32_t last = static_cast<uint32_t>(ImageBlocks() - 1);
     bool pass = Send(dev, *cdb::Read10(0, last, 1, 0));
-    Report("read10", pass, "blocks 16 and " + std::to_string(last) + ": " + SenseOf(dev));
+    Check("read10", pass, "blocks 16 and " + std::to_string(last) + ": " + SenseOf(dev));
 }
 
 void CheckVendorSense(AtapiDevice& dev) {
@@ -181,34 +191,56 @@ void CheckVendorSense(AtapiDevice& dev) {
     bool sent = Send(dev, cdb::ReadFlashID());
     bool pass = !sent && dev.LastCommand.Status == CommandStatus::CheckCondition &&
                 dev.LastCommand.SenseKey == 5 && dev.LastCommand.Transferred == 0;
-    Report("vendor_sense", pass, SenseOf(dev));
+    Check("vendor_sense", pass, SenseOf(dev));
 }
 
 void CheckEjectLoad(AtapiDevice& dev) {
     if (!Send(dev, cdb::StartStopUnit(0, 0, 1, 0))) {
-        Report("eject_load", false, "eject: " + SenseOf(dev));
+        Check("eject_load", false, "eject: " + SenseOf(dev));
         return;
     }
     Settle(dev);
     if (!(dev.LastCommand.SenseKey == 2 && dev.LastCommand.Asc == 0x3A)) {
-        Report("eject_load", false, "after eject: " + SenseOf(dev));
+        Check("eject_load", false, "after eject: " + SenseOf(dev));
         return;
     }
     if (!Send(dev, cdb::StartStopUnit(0, 0, 1, 1))) {
-        Report("eject_load", false, "load: " + SenseOf(dev));
+        Check("eject_load", false, "load: " + SenseOf(dev));
         return;
     }
     Settle(dev);
     uint32_t length = 0;
     uint64_t blocks = ReadCapacityBlocks(dev, &length);
-    Report("eject_load", blocks == ImageBlocks(), "reloaded with " + std::to_string(blocks) + " blocks");
+    Check("eject_load", blocks == ImageBlocks(), "reloaded with " + std::to_string(blocks) + " blocks");
 }
 
 void CheckNoDisc(AtapiDevice& dev) {
     Settle(dev);
     bool pass = dev.LastCommand.Status == CommandStatus::CheckCondition && dev.LastCommand.SenseKey == 2 &&
                 dev.LastCommand.Asc == 0x3A;
-    Report("no_disc", pass, SenseOf(dev));
+    Check("no_disc", pass, SenseOf(dev));
+}
+
+// The checks of one selected drive; the whole list on the first transport, those that tell
+// the transport works on the second.
+void RunDriveChecks(AtapiDevice& dev, bool all) {
+    if (dev.GetDriveCount() < 1 || !dev.SelectDrive(0)) {
+        Check("select", false, "drive 0 cannot be selected");
+        return;
+    }
+    CheckInquiry(dev);
+    if (Arg("scenario") == "empty") {
+        CheckNoDisc(dev);
+        return;
+    }
+    Settle(dev);
+    if (all) {
+        CheckDiscType(dev);
+        CheckCapacity(dev);
+    }
+    CheckRead10(dev);
+    CheckVendorSense(dev);
+    if (all) CheckEjectLoad(dev);
 }
 
 }  // namespace
@@ -222,27 +254,25 @@ int main(int argc, char** argv) {
         auto eq = word.find('=');
         if (eq != std::string::npos) g_args[word.substr(0, eq)] = word.substr(eq + 1);
     }
+    // A box from the drive layer (a failed load of the ASPI manager) is a failure here.
+    ScopedMessageBoxHandler boxes([](const MessageBoxRequest& box) {
+        std::string text = box.Caption + " " + box.Text;
+        for (char& c : text)
+            if (c == '\n') c = ' ';
+        Report("message_box", false, text);
+    });
     if (!WaitForSr0()) Report("sr0", false, "the kernel found no CD/DVD drive");
-
     {
         AtapiDevice dev(InterfaceMode::PassThrough);
         CheckSptiDiscovery(dev);
-        if (dev.GetDriveCount() >= 1 && dev.SelectDrive(0)) {
-            CheckInquiry(dev);
-            if (Arg("scenario") == "empty") {
-                CheckNoDisc(dev);
-            } else {
-                Settle(dev);
-                CheckDiscType(dev);
-                CheckCapacity(dev);
-                CheckRead10(dev);
-                CheckVendorSense(dev);
-                CheckEjectLoad(dev);
-            }
-        } else {
-            Report("select", false, "drive 0 cannot be selected");
-        }
+        RunDriveChecks(dev, true);
     }
-    CheckAspiDiscovery();
+    {
+        g_prefix = "aspi_";
+        AtapiDevice dev(InterfaceMode::AspiWhenAvailable);
+        CheckAspiDiscovery(dev);
+        RunDriveChecks(dev, false);
+    }
     return Finish();
 }
+

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "drive/CommandRecord.h"
 #include "drive/DriveEntry.h"
@@ -126,7 +127,36 @@ public:
 
     // ---- Timed transfer runs and test helpers -------------------------------------------------
 
-    // ---- Sense texts, lookups and accessors ---------------------------------------------------
+    // ---- Sense texts, lookups and accessors (AtapiDeviceAccessors.cpp) ------------------------
+    // The last command's sense (all 0 after a command that succeeded).
+    bool SenseIs(uint8_t key, uint8_t asc, uint8_t ascq) const;
+    bool SenseKeyAscIs(uint8_t key, uint8_t asc) const;  // any ASCQ
+    bool SenseKeyIs(uint8_t key) const;
+    std::string GetSenseCode() const;  // "052400"
+    std::string GetSenseText() const;  // FormatSense of the last sense
+    // "023A00 MEDIUM NOT PRESENT"; the digits and a blank alone for a sense without a text.
+    static std::string FormatSense(uint8_t key, uint8_t asc, uint8_t ascq);
+    static const char* DriveTypeName(uint8_t code);
+    static const char* DiscTypeName(uint8_t code);
+    static const char* FindCDRManufacturer(uint32_t leadInStart);  // decimal mmssff
+    static const char* FindFlashChip(uint8_t makerId, uint8_t deviceId);  // null when unlisted
+    const char* GetVendor() const { return Vendor; }
+    const char* GetProduct() const { return Product; }
+    const char* GetRevision() const { return Revision; }
+    // The current drive's entry; null while none is selected.
+    DriveEntry* GetSelectedDrive();
+    // Entry i when i is below the drive count and present; else null.
+    DriveEntry* GetDrive(int i);
+    uint8_t* GetReadBuffer() { return ReadBuf.get(); }
+    uint8_t* GetWriteBuffer() { return WriteBuf.get(); }
+    // Big-endian values at pos of the read buffer; 0 for bytes beyond it.
+    uint32_t GetBE32(uint32_t pos) const;
+    uint32_t GetBE24(uint32_t pos) const;
+    uint16_t GetBE16(uint32_t pos) const;
+    // Stores the low 32 or 24 bits of value big-endian at pos of the write buffer; nothing
+    // beyond it is written.
+    void PutBE32(uint32_t pos, uint32_t value);
+    void PutBE24(uint32_t pos, uint32_t value);
 
     // ---- Members --------------------------------------------------------------------------------
     HiTimer TestTimer;     // timed transfer runs and ready waits

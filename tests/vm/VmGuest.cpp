@@ -77,6 +77,12 @@ std::string SenseOf(const AtapiDevice& dev) {
     return text;
 }
 
+// The sense text of the last command: its six digits and a name after them.
+bool NamesSense(const AtapiDevice& dev) {
+    std::string text = dev.GetSenseText();
+    return text.rfind(dev.GetSenseCode() + " ", 0) == 0 && text.size() > 7;
+}
+
 bool Send(AtapiDevice& dev, const CommandSpec& spec) {
     return dev.ExecuteCommand(spec.Block.Bytes, static_cast<TransferDirection>(spec.Direction),
                               spec.Length);
@@ -190,8 +196,8 @@ void CheckVendorSense(AtapiDevice& dev) {
     // The emulated drive knows none of the chipset's vendor commands.
     bool sent = Send(dev, cdb::ReadFlashID());
     bool pass = !sent && dev.LastCommand.Status == CommandStatus::CheckCondition &&
-                dev.LastCommand.SenseKey == 5 && dev.LastCommand.Transferred == 0;
-    Check("vendor_sense", pass, SenseOf(dev));
+                dev.LastCommand.SenseKey == 5 && dev.LastCommand.Transferred == 0 && NamesSense(dev);
+    Check("vendor_sense", pass, SenseOf(dev) + ": " + dev.GetSenseText());
 }
 
 void CheckEjectLoad(AtapiDevice& dev) {
@@ -216,9 +222,9 @@ void CheckEjectLoad(AtapiDevice& dev) {
 
 void CheckNoDisc(AtapiDevice& dev) {
     Settle(dev);
-    bool pass = dev.LastCommand.Status == CommandStatus::CheckCondition && dev.LastCommand.SenseKey == 2 &&
-                dev.LastCommand.Asc == 0x3A;
-    Check("no_disc", pass, SenseOf(dev));
+    bool pass = dev.LastCommand.Status == CommandStatus::CheckCondition && dev.SenseKeyAscIs(2, 0x3A) &&
+                NamesSense(dev);
+    Check("no_disc", pass, SenseOf(dev) + ": " + dev.GetSenseText());
 }
 
 // The checks of one selected drive; the whole list on the first transport, those that tell

@@ -94,6 +94,7 @@ Manager::Manager() : backend_(LinuxBackend()) {}
 void Manager::Attach(const VelkorAspiBackend* backend) {
     std::lock_guard lock(mutex_);
     backend_ = backend ? *backend : LinuxBackend();
+    hostCount_ = -1;
 }
 
 int Manager::HostCount() {
@@ -102,8 +103,18 @@ int Manager::HostCount() {
         std::lock_guard lock(mutex_);
         b = backend_;
     }
-    if (!b.HostCount) return 0;
-    return std::clamp(b.HostCount(b.Context), 0, 255);
+    const int count = b.HostCount ? std::clamp(b.HostCount(b.Context), 0, 255) : 0;
+    std::lock_guard lock(mutex_);
+    hostCount_ = count;
+    return count;
+}
+
+int Manager::KnownHostCount() {
+    {
+        std::lock_guard lock(mutex_);
+        if (hostCount_ >= 0) return hostCount_;
+    }
+    return HostCount();
 }
 
 uint32_t Manager::SupportInfo() {
@@ -146,7 +157,7 @@ uint8_t Manager::GetDeviceType(SRB_GDEVBlock& srb) {
         b = backend_;
     }
     uint8_t status = SS_NO_DEVICE;
-    if (srb.SRB_HaId >= HostCount()) {
+    if (srb.SRB_HaId >= KnownHostCount()) {
         status = SS_INVALID_HA;
     } else if (b.DeviceType) {
         const int type = b.DeviceType(b.Context, srb.SRB_HaId, srb.SRB_Target, srb.SRB_Lun);
@@ -188,7 +199,7 @@ uint8_t Manager::Execute(SRB_ExecSCSICmd& srb) {
         b = backend_;
         halfSeconds = timeouts_.Get(srb.SRB_HaId, srb.SRB_Target, srb.SRB_Lun);
     }
-    if (srb.SRB_HaId >= HostCount()) return finish(SS_INVALID_HA);
+    if (srb.SRB_HaId >= KnownHostCount()) return finish(SS_INVALID_HA);
     if (!b.DeviceType || !b.Execute ||
         b.DeviceType(b.Context, srb.SRB_HaId, srb.SRB_Target, srb.SRB_Lun) < 0)
         return finish(SS_NO_DEVICE);
@@ -218,7 +229,7 @@ uint8_t Manager::GetSetTimeouts(SRB_GetSetTimeouts& srb) {
     const uint8_t dir = srb.SRB_Flags & (SRB_DIR_IN | SRB_DIR_OUT);
     if (dir != SRB_DIR_IN && dir != SRB_DIR_OUT) {
         status = SS_INVALID_SRB;
-    } else if (srb.SRB_HaId != ASPI_ALL && srb.SRB_HaId >= HostCount()) {
+    } else if (srb.SRB_HaId != ASPI_ALL && srb.SRB_HaId >= KnownHostCount()) {
         status = SS_INVALID_HA;
     } else {
         std::lock_guard lock(mutex_);

@@ -63,10 +63,14 @@ private:
     uint8_t GetDeviceType(SRB_GDEVBlock& srb);
     uint8_t Execute(SRB_ExecSCSICmd& srb);
     uint8_t GetSetTimeouts(SRB_GetSetTimeouts& srb);
+    // Asks the backend (which may look at the machine again) and remembers the answer.
     int HostCount();
+    // The remembered count: device and execute requests must not rescan the machine.
+    int KnownHostCount();
 
     std::mutex mutex_;
     VelkorAspiBackend backend_;
+    int hostCount_ = -1;  // not asked yet
     TimeoutTable timeouts_;
 };
 

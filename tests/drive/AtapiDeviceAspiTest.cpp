@@ -252,7 +252,7 @@ TEST_F(AspiTest, SetTimeoutTellsEveryAdapterInHalfSeconds) {
         get.SRB_Lun = 0;
         device->SendCommandEntry(&get);
         EXPECT_EQ(get.SRB_Status, SS_COMP);
-        EXPECT_EQ(get.SRB_Timeout, 20u) << int(ha);
+        EXPECT_EQ(uint32_t{get.SRB_Timeout}, 20u) << int(ha);
     }
     // The drive gets it with each command.
     std::optional<uint32_t> seen;

@@ -281,7 +281,7 @@ TEST_F(AspiManagerTest, TimeoutsAreStoredPerAddressAndReachTheDrive) {
     get.SRB_Target = 4;
     get.SRB_Timeout = 0;
     EXPECT_EQ(manager.Send(&get), uint32_t{SS_COMP});
-    EXPECT_EQ(get.SRB_Timeout, 20u);
+    EXPECT_EQ(uint32_t{get.SRB_Timeout}, 20u);
     set.SRB_HaId = set.SRB_Target = set.SRB_Lun = ASPI_ALL;
     set.SRB_Timeout = 0xFFFFFFFF;
     manager.Send(&set);

@@ -78,9 +78,10 @@ std::vector<SysfsDevice> ScanSysfsDevices(const std::string& sysRoot, const std:
         if (!ParseAddress(it->path().filename().string(), d)) continue;
         const fs::path dev = it->path() / "device";
         d.Type = ReadType(dev / "type");
-        std::string node = FirstEntry(dev / "scsi_generic");
-        if (node.empty()) node = FirstEntry(dev / "block");
-        if (!node.empty()) d.Node = (fs::path(devRoot) / node).string();
+        const std::string sg = FirstEntry(dev / "scsi_generic");
+        const std::string block = FirstEntry(dev / "block");
+        if (!sg.empty()) d.SgNode = (fs::path(devRoot) / sg).string();
+        if (!block.empty()) d.BlockNode = (fs::path(devRoot) / block).string();
         devices.push_back(std::move(d));
     }
     std::sort(devices.begin(), devices.end(), [](const SysfsDevice& a, const SysfsDevice& b) {
@@ -102,6 +103,13 @@ int HighestSysfsHost(const std::string& sysRoot, const std::vector<SysfsDevice>&
     }
     for (const auto& d : devices) highest = std::max(highest, d.Host);
     return highest;
+}
+
+std::vector<std::string> SysfsDevice::Nodes() const {
+    std::vector<std::string> nodes;
+    if (!SgNode.empty()) nodes.push_back(SgNode);
+    if (!BlockNode.empty()) nodes.push_back(BlockNode);
+    return nodes;
 }
 
 bool Addressable(const SysfsDevice& d) {
@@ -205,13 +213,18 @@ private:
             Rescan();
             d = Find(host, target, lun);
         }
-        if (!d || d->Node.empty()) return -1;
-        auto it = fds_.find(d->Node);
-        if (it != fds_.end()) return it->second;
-        // Non-blocking, so that a drive with an empty tray still opens.
-        const int fd = ::open(d->Node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) fds_[d->Node] = fd;
-        return fd;
+        if (!d) return -1;
+        for (const std::string& node : d->Nodes()) {
+            auto it = fds_.find(node);
+            if (it != fds_.end()) return it->second;
+            // Non-blocking, so that a drive with an empty tray still opens.
+            const int fd = ::open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                fds_[node] = fd;
+                return fd;
+            }
+        }
+        return -1;
     }
 
     void Forget(int fd) {

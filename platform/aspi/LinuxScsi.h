@@ -1,6 +1,7 @@
 // The machine's SCSI devices as the ASPI manager sees them: found through sysfs, reached
-// with SG_IO on their generic node (/dev/sgN), or on their block node when the sg driver
-// is not loaded.
+// with SG_IO on their generic node (/dev/sgN), or on their block node (/dev/srN) when the
+// sg driver is not loaded or its node may not be opened (it usually belongs to root, the
+// block node to the group cdrom).
 #pragma once
 
 #include <scsi/sg.h>
@@ -19,7 +20,11 @@ struct SysfsDevice {
     int Id = 0;
     int Lun = 0;
     int Type = -1;          // SCSI peripheral device type
-    std::string Node;       // /dev/sgN, else /dev/srN etc.; empty when none is known
+    std::string SgNode;     // /dev/sgN; empty when none is known
+    std::string BlockNode;  // /dev/srN; empty when none is known
+
+    // The nodes to try, in order.
+    std::vector<std::string> Nodes() const;
 };
 
 // Every SCSI device under <sysRoot>/class/scsi_device, in name order.

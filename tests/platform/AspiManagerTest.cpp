@@ -332,7 +332,7 @@ protected:
 TEST_F(FakeSysfs, DevicesTheirTypesNodesAndWhichAreAddressable) {
     Device("0:0:0:0", "0", "sg0", "sda");
     Device("3:0:1:0", "5", "sg2", "sr0");
-    Device("3:0:0:0", "5", "", "sr1");  // sg driver not loaded: the block node
+    Device("3:0:0:0", "5", "", "sr1");  // sg driver not loaded: only the block node
     Device("4:1:0:0", "5", "sg4", "");  // channel 1
     Device("5:0:16:0", "5", "sg5", "");
     Device("6:0:0:9", "5", "sg6", "");
@@ -345,13 +345,16 @@ TEST_F(FakeSysfs, DevicesTheirTypesNodesAndWhichAreAddressable) {
     const auto devices = ScanSysfsDevices(root.string(), "/dev");
     struct Expect {
         int host, channel, id, lun, type;
-        const char* node;
+        std::vector<std::string> nodes;
         bool addressable;
     } expected[] = {
-        {0, 0, 0, 0, 0, "/dev/sg0", true},  {3, 0, 0, 0, 5, "/dev/sr1", true},
-        {3, 0, 1, 0, 5, "/dev/sg2", true},  {4, 1, 0, 0, 5, "/dev/sg4", false},
-        {5, 0, 16, 0, 5, "/dev/sg5", true}, {6, 0, 0, 9, 5, "/dev/sg6", true},
-        {7, 0, 0, 0, -1, "", true},
+        {0, 0, 0, 0, 0, {"/dev/sg0", "/dev/sda"}, true},
+        {3, 0, 0, 0, 5, {"/dev/sr1"}, true},
+        {3, 0, 1, 0, 5, {"/dev/sg2", "/dev/sr0"}, true},
+        {4, 1, 0, 0, 5, {"/dev/sg4"}, false},
+        {5, 0, 16, 0, 5, {"/dev/sg5"}, true},
+        {6, 0, 0, 9, 5, {"/dev/sg6"}, true},
+        {7, 0, 0, 0, -1, {}, true},
     };
     ASSERT_EQ(devices.size(), std::size(expected));
     for (size_t i = 0; i < devices.size(); ++i) {
@@ -359,7 +362,7 @@ TEST_F(FakeSysfs, DevicesTheirTypesNodesAndWhichAreAddressable) {
         const auto& e = expected[i];
         EXPECT_EQ(std::tie(d.Host, d.Channel, d.Id, d.Lun, d.Type),
                   std::tie(e.host, e.channel, e.id, e.lun, e.type)) << i;
-        EXPECT_EQ(d.Node, e.node) << i;
+        EXPECT_EQ(d.Nodes(), e.nodes) << i;
         EXPECT_EQ(Addressable(d), e.addressable) << i;
     }
     EXPECT_EQ(HighestSysfsHost(root.string(), devices), 12);

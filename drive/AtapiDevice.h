@@ -18,6 +18,7 @@
 #include "drive/HiTimer.h"
 #include "drive/KStack.h"
 #include "drive/OSInfo.h"
+#include "drive/WritePattern.h"
 #include "platform/ScsiDevice.h"
 #include "platform/aspi/wnaspi32.h"
 
@@ -124,8 +125,56 @@ public:
     // ---- Speed, write parameters, region, tray and unit control (AtapiDeviceControl.cpp) ------
     // Repeats TEST UNIT READY while the drive reports a unit attention.
     void WaitNoUnitAttention();
+    // SET CD SPEED: the maximum (FFFFh) when max, else the factors times 176 kB/s (1385 for
+    // a DVD), each cut to 16 bits.
+    bool SetSpeed(bool max, bool dvd, uint32_t readX, uint32_t writeX);
+    // MODE SENSE(10) of the write parameters page, the fields changed, MODE SELECT(10) back.
+    // Nothing is written when the page cannot be read. keepBufe keeps the drive's BUFE;
+    // subHeader, when given, holds 4 bytes.
+    bool SetWriteParameters(int bufe, int lsv, int testWrite, int writeType, int multiSession, int fp,
+                            int copy, int trackMode, int dataBlockType, int linkSize, int sessionFormat,
+                            uint32_t packetSize, uint32_t pauseLength, bool keepBufe,
+                            const uint8_t* subHeader);
+    // One of the recording modes 0-13 (false without a command for any other).
+    bool SetWriteMode(int mode, bool testWrite, uint32_t packetSize, uint32_t pauseLength, bool keepBufe);
+    // The media event's tray-open bit; a tray state that cannot be read is neither open nor closed.
+    bool IsTrayOpen();
+    bool IsTrayClosed();
+    bool LoadTray();
+    bool EjectTray();
+    bool StopUnit();
+    bool StartUnit();
 
-    // ---- Timed transfer runs and test helpers -------------------------------------------------
+    // ---- DVD region (AtapiDeviceRegion.cpp) ---------------------------------------------------
+    // SEND KEY with the region (1-8) as the preferred drive region; false without a command
+    // outside 1-8. The drive counts the change against the user's changes.
+    bool SetRegion(int region);
+    // REPORT KEY: the region 1-8 (the highest of several), 0 when none is set, -1 on failure.
+    int GetRegion();
+
+    // ---- Timed transfer runs and test helpers (AtapiDeviceTimedRuns.cpp) ---------------------
+    // count READ(10)s of blocks sectors from lba on one prepared request, timed by TestTimer:
+    // kB/s, or 0 when a request fails or the run cannot be made (no drive, blocks outside
+    // 1-255 or beyond the read buffer, count 0, no time measured).
+    double ReadRate(uint32_t lba, uint32_t count, uint32_t blocks);
+    // The same with WRITE(10) from the write buffer; restamp re-stamps the pattern for each
+    // request's LBA with checksum. A drive busy with an earlier write (02/04/07, 02/04/08)
+    // gets the request again, for at most a minute.
+    double WriteRate(uint32_t lba, uint32_t count, uint32_t blocks, bool restamp, int32_t checksum);
+    // Waits for the unit to become ready, at most seconds (0 or less: a long bound). False on
+    // time-out, on a transport failure and when no drive is open; true also without a medium.
+    bool WaitReady(int seconds);
+    // Laser power decay in percent from ReadLaserPower(0, flag): CD values when cd is 1, DVD
+    // values otherwise; -1 on failure or when the first value is 0.
+    double GetLaserDecay(int cd, uint32_t flag);
+    // FORMAT UNIT with the quick-format list, waiting for completion.
+    bool QuickFormat();
+    // Fills or re-stamps count sectors of the write buffer (see WritePattern.h).
+    int32_t FillWritePattern(int32_t checksum, uint32_t count, uint32_t lba, bool random, bool reuse);
+    static uint16_t Checksum16(const uint8_t* data, size_t n);
+    // Finds the ATA IDENTIFY block in a dump of the drive's memory and copies its first 178
+    // bytes into the cleared read buffer.
+    bool ReadIdentifyBlock();
 
     // ---- Sense texts, lookups and accessors (AtapiDeviceAccessors.cpp) ------------------------
     // The last command's sense (all 0 after a command that succeeded).
@@ -199,6 +248,7 @@ public:
     uint8_t ThrowOnError = 0;
     uint8_t SpareFlag = 0;
     CommandRecord LastCommand;
+    PatternRandom PatternSource;  // random payload of the write pattern
 };
 
 // Allocation of the data buffers; tests replace it to see a failed allocation.

@@ -1,0 +1,29 @@
+// The DVD region of the drive: read through REPORT KEY, set through SEND KEY.
+#include <algorithm>
+
+#include "drive/AtapiDevice.h"
+#include "drive/DeviceExchange.h"
+#include "drive/RegionState.h"
+
+namespace velkor {
+
+namespace {
+constexpr uint32_t kRpcStateFormat = 0x08;
+constexpr uint32_t kRpcStructureFormat = 0x06;
+}  // namespace
+
+bool AtapiDevice::SetRegion(int region) {
+    const auto data = RegionKeyData(region);
+    if (!data || !WriteBuf || WriteLength < data->size()) return false;
+    std::copy(data->begin(), data->end(), WriteBuf.get());
+    return exchange::Send(*this, cdb::SendKey(0, kRpcDataLength, 0, kRpcStructureFormat, 0));
+}
+
+int AtapiDevice::GetRegion() {
+    if (!exchange::Send(*this, cdb::ReportKey(0, 0, kRpcDataLength, 0, kRpcStateFormat, 0))) return -1;
+    const auto state = ParseRpcState(exchange::Answer16(*this, kRpcDataLength));
+    if (!state) return -1;
+    return RegionFromMask(state->RegionMask);
+}
+
+}  // namespace velkor

@@ -8,7 +8,10 @@
  *
  * Addresses: host adapter = Linux SCSI host number, target = SCSI id, LUN = SCSI lun, on
  * channel 0. SendASPI32Command completes every request before it returns; when SRB_Flags
- * holds SRB_EVENT_NOTIFY the event in SRB_PostProc is signalled as well. */
+ * holds SRB_EVENT_NOTIFY the event in SRB_PostProc is signalled as well.
+ *
+ * C code including this header needs the POSIX interfaces (the GNU dialect, or
+ * _POSIX_C_SOURCE 200112L or later) for the event helpers. */
 #ifndef VELKOR_WNASPI32_H
 #define VELKOR_WNASPI32_H
 

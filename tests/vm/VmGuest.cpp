@@ -201,23 +201,44 @@ void CheckVendorSense(AtapiDevice& dev) {
 }
 
 void CheckEjectLoad(AtapiDevice& dev) {
-    if (!Send(dev, cdb::StartStopUnit(0, 0, 1, 0))) {
+    if (!dev.EjectTray()) {
         Check("eject_load", false, "eject: " + SenseOf(dev));
         return;
     }
+    bool open = dev.IsTrayOpen();
     Settle(dev);
-    if (!(dev.LastCommand.SenseKey == 2 && dev.LastCommand.Asc == 0x3A)) {
-        Check("eject_load", false, "after eject: " + SenseOf(dev));
+    if (!open || !dev.SenseKeyAscIs(2, 0x3A)) {
+        Check("eject_load", false, std::string("after eject: tray ") + (open ? "open, " : "not open, ") + SenseOf(dev));
         return;
     }
-    if (!Send(dev, cdb::StartStopUnit(0, 0, 1, 1))) {
+    if (!dev.LoadTray()) {
         Check("eject_load", false, "load: " + SenseOf(dev));
         return;
     }
+    bool closed = dev.IsTrayClosed();
     Settle(dev);
     uint32_t length = 0;
     uint64_t blocks = ReadCapacityBlocks(dev, &length);
-    Check("eject_load", blocks == ImageBlocks(), "reloaded with " + std::to_string(blocks) + " blocks");
+    Check("eject_load", closed && blocks == ImageBlocks(),
+          std::string("tray ") + (closed ? "closed" : "not closed") + ", reloaded with " + std::to_string(blocks) +
+              " blocks");
+}
+
+void CheckReadRate(AtapiDevice& dev) {
+    // The start rate of the transfer-rate test: 30 reads of 25 blocks on a CD, 60 of 32 on a DVD.
+    bool dvd = Arg("disc") == "dvd";
+    double rate = dvd ? dev.ReadRate(32, 60, 32) : dev.ReadRate(25, 30, 25);
+    if (!(rate > 0) || dev.LastCommand.Status != CommandStatus::Good) {
+        Check("read_rate", false, "run failed: " + SenseOf(dev) + ": " + dev.GetSenseText());
+        return;
+    }
+    // A run that crosses the end of the disc stops with the drive's sense.
+    uint32_t nearEnd = static_cast<uint32_t>(ImageBlocks() - 10);
+    double beyond = dev.ReadRate(nearEnd, 2, 25);
+    bool pass = beyond == 0 && dev.LastCommand.Status == CommandStatus::CheckCondition && dev.SenseKeyIs(5);
+    char detail[160];
+    std::snprintf(detail, sizeof detail, "%.0f kB/s; past the end: %s", rate, dev.GetSenseText().c_str());
+    Check("read_rate", pass, detail);
 }
 
 void CheckNoDisc(AtapiDevice& dev) {
@@ -245,6 +266,7 @@ void RunDriveChecks(AtapiDevice& dev, bool all) {
         CheckCapacity(dev);
     }
     CheckRead10(dev);
+    CheckReadRate(dev);
     CheckVendorSense(dev);
     if (all) CheckEjectLoad(dev);
 }

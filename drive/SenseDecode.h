@@ -4,13 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "drive/SenseCode.h"
+
 namespace velkor {
 
-struct SenseCodes {
-    uint8_t Key = 0;
-    uint8_t Asc = 0;
-    uint8_t Ascq = 0;
-};
+using SenseCodes = SenseCode;
 
 // Reads fixed-format sense (key at byte 2, ASC 12, ASCQ 13) and descriptor-format sense
 // (response code 72h/73h: bytes 1, 2, 3). Only the first length bytes are valid; whatever lies

@@ -10,8 +10,11 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "drive/AnswerView.h"
+#include "drive/CdbTemplates.h"
 #include "drive/CommandRecord.h"
 #include "drive/DriveEntry.h"
 #include "drive/ErrCodeException.h"
@@ -108,9 +111,73 @@ public:
     // Tells the ASPI manager the time-out of every adapter, target and unit.
     void SendAspiTimeout(float seconds);
 
-    // ---- Standard command builders -------------------------------------------------------------
+    // ---- Standard command builders (AtapiDeviceCommands.cpp) ----------------------------------
+    // Each builds its block (drive/CdbTemplates.h) and sends it; true when the drive completed
+    // it. Data in lands in the read buffer, data out is taken from the write buffer. Only
+    // Read10, ReadCD and Write10 grow their buffer; a command that cannot be built (a READ CD
+    // field combination without a size, a count beyond its field) or whose buffer cannot grow
+    // fails without being sent.
+    bool CloseTrackSession(uint32_t immed, uint32_t track, uint32_t session, uint32_t number, uint32_t control);
+    bool FormatUnit(uint32_t cmpList, uint32_t control, uint32_t length);
+    bool GetConfiguration(uint32_t rt, uint32_t feature, uint32_t alloc, uint32_t control);
+    bool GetEventStatus(uint32_t polled, uint32_t classRequest, uint32_t alloc, uint32_t control);
+    bool GetPerformance(uint32_t dataType, uint32_t lba, uint32_t maxDescriptors, uint32_t type, uint32_t control,
+                        uint32_t alloc);
+    bool Inquiry(uint32_t cmdDt, uint32_t evpd, uint32_t page, uint32_t alloc, uint32_t control);
+    bool ModeSelect10(uint32_t sp, uint32_t length, uint32_t control);
+    bool ModeSense10(uint32_t dbd, uint32_t pageControl, uint32_t page, uint32_t alloc, uint32_t control);
+    bool Read10(uint32_t fua, uint32_t lba, uint32_t blocks, uint32_t control);
+    bool ReadCapacity();
+    bool ReadCD(uint32_t sectorType, uint32_t lba, uint32_t blocks, uint32_t sync, uint32_t headers,
+                uint32_t userData, uint32_t edc, uint32_t c2, uint32_t subchannel, uint32_t control);
+    bool ReadDiscInfo(uint32_t alloc, uint32_t control);
+    bool ReadDVDStructure(uint32_t address, uint32_t layer, uint32_t format, uint32_t alloc, uint32_t agid,
+                          uint32_t control);
+    bool ReadFormatCapacities(uint32_t alloc, uint32_t control);
+    bool ReadTOC(uint32_t msf, uint32_t format, uint32_t track, uint32_t alloc, uint32_t control);
+    bool ReadTrackInfo(uint32_t addressType, uint32_t number, uint32_t alloc, uint32_t control);
+    bool ReportKey(uint32_t lba, uint32_t keyClass, uint32_t alloc, uint32_t agid, uint32_t keyFormat,
+                   uint32_t control);
+    bool Seek10(uint32_t lba, uint32_t control);
+    bool SendKey(uint32_t keyClass, uint32_t length, uint32_t agid, uint32_t keyFormat, uint32_t control);
+    bool SetCDSpeed(uint32_t rotation, uint32_t readSpeed, uint32_t writeSpeed, uint32_t control);
+    bool StartStopUnit(uint32_t immed, uint32_t powerCondition, uint32_t loej, uint32_t start);
+    bool SynchronizeCache(uint32_t immed, uint32_t lba, uint32_t blocks, uint32_t control);
+    bool TestUnitReady();
+    bool Write10(uint32_t fua, uint32_t lba, uint32_t blocks, uint32_t control, uint32_t blockSize);
+    // Bytes per sector of a READ CD answer; -1 for a combination the command does not allow.
+    static int32_t ReadCDSectorSize(uint32_t sectorType, uint32_t fields, uint32_t c2);
+    // Sends a built command as it is; false without sending when there is none.
+    bool SendCommand(const CommandSpec& spec);
+    bool SendCommand(const std::optional<CommandSpec>& spec);
+    // The answer of the last data-in command that asked for `asked` bytes, bounded by what was
+    // asked, what the drive moved and the read buffer in use.
+    AnswerView LastAnswer(uint32_t asked) const;
 
-    // ---- Vendor commands ----------------------------------------------------------------------
+    // ---- Vendor commands (AtapiDeviceVendor.cpp) ----------------------------------------------
+    // The chipset's DF/F3 commands and READ BUFFER mode 1; true when the command succeeded.
+    bool VendorReadMediaID();
+    // True when the command succeeded and some byte of the 128 is not zero.
+    bool ReadFlashID();
+    bool ReadBuffer(uint32_t offset, uint32_t length);
+    bool ReadLaserPower(uint32_t p1, uint32_t p2);
+    bool VendorReadMemory(uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4);
+    bool VendorDF90(uint32_t p1, uint32_t p2);
+    bool VendorSeek(uint32_t p1, uint32_t p2, uint32_t p3);
+    bool VendorDF07(uint32_t p1);
+    bool VendorDF01(uint32_t p1);
+    bool VendorDF97(uint32_t p1, uint32_t p2);
+    bool VendorDF98(uint32_t p1);
+    bool VendorDF82(uint32_t p1);
+    bool ReadScanCounters();
+    bool ReadScanPosition();
+    bool VendorF30E(uint32_t p1);
+    bool SetBookType(uint32_t p1, uint32_t p2);
+    bool GetBookType();
+    // True when the drive rejects DF 00 0F FF with sense key 5: the firmware has the book-type
+    // function. False when it accepts it or fails otherwise.
+    bool ProbeBookType();
+    bool ReadMediaList(uint32_t p1, uint32_t p2);
 
     // ---- Disc and drive identification (AtapiDeviceIdentify.cpp) ------------------------------
     // INQUIRY of the current drive into Vendor, Product, Revision and VendorSpecific.

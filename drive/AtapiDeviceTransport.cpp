@@ -1,6 +1,7 @@
 // Sending one command block to the current drive, the command log and the time-out.
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "drive/AtapiDevice.h"
@@ -36,6 +37,9 @@ bool AtapiDevice::ExecuteCommand(const Cdb12& cdb, TransferDirection direction, 
         return FailCommand(cdb, CommandStatus::Failed, device_error::TransportFailed);
     if (direction == TransferDirection::Out && length > WriteLength)
         return FailCommand(cdb, CommandStatus::Failed, device_error::TransportFailed);
+    // The part of the read buffer the answer goes to starts out cleared, so that bytes a short
+    // answer leaves untouched never show what an earlier command left there.
+    if (direction == TransferDirection::In && length > 0) std::memset(ReadBuf.get(), 0, length);
 
     if (OsInfo.IsNT() && !UseAspi) return ExecuteSpti(cdb, direction, length);
     return ExecuteAspi(cdb, direction, length);

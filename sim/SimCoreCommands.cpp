@@ -7,7 +7,7 @@ namespace velkor {
 namespace {
 
 SimAnswer TestUnitReady(SimDrive& drive, const ScsiRequest&) {
-    if (!drive.MediumPresent()) return SimAnswer::Check(0x02, 0x3A, 0x00);  // medium not present
+    if (!drive.MediumPresent()) return SimAnswer::Check(0x02, 0x3A, drive.TrayOpen() ? 0x02 : 0x00);  // medium not present
     SimAnswer a = SimAnswer::Good();
     a.Seconds = 0.0002;
     return a;

@@ -64,9 +64,25 @@ SimFault SimFault::PlatformErrorAt(int opcode, int nth, int error) {
     return f;
 }
 
+SimFault SimFault::GarbageTimes(int times, uint32_t seed, int opcode) {
+    SimFault f = Make(Kind::Garbage, opcode, 1, times);
+    f.Bytes = seed;
+    return f;
+}
+
 SimDrive::SimDrive(DriveModel model) : model_(std::move(model)) {
     // One line per concern.
     InstallCoreHandlers(*this);
+    InstallStandardHandlers(*this);
+    InstallIdentifyHandlers(*this);
+    InstallVendorHandlers(*this);
+}
+
+void SimDrive::LoadDisc(DiscModel disc) {
+    std::lock_guard lock(mutex_);
+    disc_ = std::move(disc);
+    mediumPresent_ = disc_.Kind != DiscKind::None && !disc_.TrayOpen;
+    scan_ = SimScanState{};
 }
 
 void SimDrive::Handle(uint8_t opcode, Handler handler) {
@@ -115,6 +131,30 @@ std::array<uint8_t, 18> SimDrive::MakeSense(uint8_t key, uint8_t asc, uint8_t as
     sense[12] = asc;
     sense[13] = ascq;
     return sense;
+}
+
+SimAnswer SimDrive::Garbage(const ScsiRequest& request, uint32_t seed) {
+    // A small xorshift generator: the same seed gives the same answer on every machine.
+    uint32_t x = seed * 2654435761u + 1;
+    const auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    SimAnswer answer = SimAnswer::Good();
+    if (request.Direction != DataDirection::In || request.Data == nullptr) return answer;
+    // Mostly small and boundary lengths, where parsers go wrong.
+    const uint32_t pick = next() % 4;
+    uint32_t n = pick == 0 ? request.Length : next() % (pick == 1 ? 16u : request.Length + 1);
+    n = std::min(n, request.Length);
+    for (uint32_t i = 0; i < request.Length; ++i) {
+        const uint32_t r = next();
+        // Lengths and counts near their limits are the interesting values.
+        request.Data[i] = (r & 0x300) == 0 ? 0xFF : (r & 0x300) == 0x100 ? 0x00 : static_cast<uint8_t>(r);
+    }
+    answer.Transferred = n;
+    return answer;
 }
 
 std::optional<SimFault> SimDrive::TakeFault(uint8_t opcode) {
@@ -174,6 +214,7 @@ ScsiOutcome SimDrive::Execute(const ScsiRequest& request) {
         answer = SimAnswer::Check(0x05, 0x20, 0x00);  // invalid command operation code
     }
     if (fault && fault->What == Kind::ShortAnswer) answer.Transferred = std::min(answer.Transferred, fault->Bytes);
+    if (fault && fault->What == Kind::Garbage) answer = Garbage(request, fault->Bytes + ++garbageCount_);
 
     CurrentClock().SleepMs(answer.Seconds * 1000.0);
 

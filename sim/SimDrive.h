@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/ScsiDevice.h"
+#include "sim/SimScanState.h"
+#include "sim/models/DiscModel.h"
 #include "sim/models/DriveModel.h"
 
 namespace velkor {
@@ -57,6 +59,7 @@ struct SimFault {
         ShortAnswer,          // the answer keeps only Bytes bytes
         Eject,                // the disc is taken out before the command
         PlatformError,        // the pass-through call fails with Errno
+        Garbage,              // a good answer of random bytes and random length (Bytes seeds it)
     };
     Kind What = Kind::Sense;
     int Opcode = -1;  // -1: any command
@@ -76,6 +79,7 @@ struct SimFault {
     static SimFault ShortAnswerAt(int opcode, int nth, uint32_t bytes);
     static SimFault EjectAt(int opcode, int nth);
     static SimFault PlatformErrorAt(int opcode, int nth, int error);
+    static SimFault GarbageTimes(int times, uint32_t seed, int opcode = -1);
 };
 
 class SimDrive {
@@ -100,6 +104,13 @@ public:
     const DriveModel& Model() const { return model_; }
     bool MediumPresent() const { return mediumPresent_; }
     void SetMediumPresent(bool present) { mediumPresent_ = present; }
+    // The disc in the drive (kind None: empty) and the tray; loading one sets MediumPresent.
+    DiscModel& Disc() { return disc_; }
+    const DiscModel& Disc() const { return disc_; }
+    void LoadDisc(DiscModel disc);
+    bool TrayOpen() const { return disc_.TrayOpen; }
+    // The pickup during the chipset's scans.
+    SimScanState& Scan() { return scan_; }
     // The sense of the last command that ended in CHECK CONDITION, as REQUEST SENSE returns it.
     std::array<uint8_t, 18> PendingSense() const { return pendingSense_; }
 
@@ -119,6 +130,7 @@ private:
         int Seen = 0;
     };
     std::optional<SimFault> TakeFault(uint8_t opcode);
+    static SimAnswer Garbage(const ScsiRequest& request, uint32_t seed);
 
     mutable std::recursive_mutex mutex_;
     DriveModel model_;
@@ -127,6 +139,9 @@ private:
     std::vector<SimCommand> log_;
     std::array<uint8_t, 18> pendingSense_{};
     bool mediumPresent_ = false;
+    DiscModel disc_;
+    SimScanState scan_;
+    uint32_t garbageCount_ = 0;
     std::atomic<int> openDevices_{0};
 };
 

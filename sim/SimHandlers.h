@@ -8,5 +8,13 @@ class SimDrive;
 
 // TEST UNIT READY, INQUIRY, REQUEST SENSE.
 void InstallCoreHandlers(SimDrive& drive);
+// Reading and recording state: SEEK(10), READ(10), READ CD, READ CAPACITY, READ DISC
+// INFORMATION, READ TRACK INFORMATION, READ FORMAT CAPACITIES.
+void InstallStandardHandlers(SimDrive& drive);
+// What the drive and disc are: MODE SENSE(10) (capabilities page), GET CONFIGURATION,
+// READ DVD STRUCTURE, READ TOC/PMA/ATIP (TOC, session, full TOC, ATIP).
+void InstallIdentifyHandlers(SimDrive& drive);
+// The chipset's DF and F3 commands and READ BUFFER.
+void InstallVendorHandlers(SimDrive& drive);
 
 }  // namespace velkor

@@ -27,6 +27,14 @@ public:
         return drive;
     }
 
+    // The same drive with a disc (or an empty or open tray) loaded.
+    std::shared_ptr<SimDrive> AddDrive(const std::string& root, std::optional<ScsiAddress> address,
+                                       DriveModel model, DiscModel disc) {
+        auto drive = bus_->AddDrive(root, address, std::move(model));
+        drive->LoadDisc(std::move(disc));
+        return drive;
+    }
+
 private:
     VirtualClock clock_;
     ScopedClock scope_;

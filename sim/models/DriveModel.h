@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/models/DriveFeatures.h"
+
 namespace velkor {
 
 struct DriveModel {
@@ -13,6 +15,8 @@ struct DriveModel {
     std::string Product = "SIM DVD-RW";    // 16
     std::string Revision = "1.00";         // 4
     std::string VendorSpecific;            // INQUIRY bytes 36-51, NUL-padded
+    DriveCapabilities Capabilities;        // media it reads and writes
+    VendorSupport VendorCommands;          // the chipset commands it answers
 
     // The standard INQUIRY data: 96 bytes.
     std::vector<uint8_t> InquiryData() const;

@@ -1,0 +1,232 @@
+// The chipset's vendor commands on the simulated drive: media id and media list, book type,
+// flash id, laser power, drive memory and buffer, and the scans' positioning and counters.
+#include <algorithm>
+
+#include "platform/Clock.h"
+#include "sim/SimHandlers.h"
+#include "sim/SimReplies.h"
+
+namespace velkor {
+
+using namespace sim_reply;
+
+namespace {
+
+constexpr uint32_t kVendorAnswerLength = 128;
+constexpr double kVendorSeconds = 0.004;
+constexpr double kCdScanSectorsPerSecond = 75.0 * 16;         // 16x
+constexpr double kDvdScanSectorsPerSecond = 1385.0 * 4 / 2;   // 4x in 2 KB sectors
+
+SimAnswer Reject(const SimDrive& drive) {
+    const SimSense& s = drive.Model().VendorCommands.Reject;
+    return SimAnswer::Check(s.Key, s.Asc, s.Ascq);
+}
+
+SimAnswer Quick(SimAnswer a) {
+    a.Seconds = kVendorSeconds;
+    return a;
+}
+
+SimAnswer Fixed(const ScsiRequest& request, std::vector<uint8_t> data) {
+    data.resize(kVendorAnswerLength, 0);
+    return Quick(Data(request, data, kVendorAnswerLength));
+}
+
+uint8_t FromBcd(uint8_t b) { return static_cast<uint8_t>((b >> 4) * 10 + (b & 0x0F)); }
+uint8_t ToBcd(int n) { return static_cast<uint8_t>((n / 10) << 4 | (n % 10)); }
+
+uint32_t ScanEnd(const DiscModel& disc) { return disc.RecordedEnd ? disc.RecordedEnd : disc.Capacity; }
+
+// The error counts the decoder meets at lba.
+std::pair<uint16_t, uint16_t> CountsAt(const DiscModel& disc, uint32_t lba) {
+    for (const ErrorZone& z : disc.Errors.Zones)
+        if (lba >= z.Start && lba < z.End) return {z.First, z.Second};
+    return {disc.Errors.BaseFirst, disc.Errors.BaseSecond};
+}
+
+bool Unreadable(const DiscModel& disc, uint32_t lba) {
+    return std::any_of(disc.Errors.Unreadable.begin(), disc.Errors.Unreadable.end(),
+                       [lba](const ErrorZone& z) { return lba >= z.Start && lba < z.End; });
+}
+
+// Where the pickup is now; the first poll after it was placed starts it reading on.
+uint32_t PollPosition(SimDrive& drive) {
+    const DiscModel& disc = drive.Disc();
+    SimScanState& scan = drive.Scan();
+    const int64_t now = CurrentClock().Ticks();
+    scan.StartMoving(now, disc.IsDvd() ? kDvdScanSectorsPerSecond : kCdScanSectorsPerSecond, ScanEnd(disc));
+    const uint32_t at = scan.Position(now);
+    const auto [first, second] = CountsAt(disc, at);
+    scan.First = first;
+    scan.Second = second;
+    return at;
+}
+
+// DF 00 xx: media id (03 01), media list (03 00), laser power (04), book type (0F).
+SimAnswer Df00(SimDrive& drive, const ScsiRequest& request) {
+    const VendorSupport& v = drive.Model().VendorCommands;
+    const DiscModel& disc = drive.Disc();
+    switch (request.Cdb[2]) {
+    case 0x03:
+        if (request.Cdb[3] == 0x01) {
+            if (!HasDisc(drive)) return NoMedium(drive);
+            std::vector<uint8_t> id(12, 0);
+            if (disc.Kind == DiscKind::DvdPlusR || disc.Kind == DiscKind::DvdPlusRw || disc.Kind == DiscKind::DvdPlusRDl) {
+                std::copy_n(disc.PlusManufacturerId.begin(), std::min<size_t>(8, disc.PlusManufacturerId.size()), id.begin());
+                std::copy_n(disc.PlusMediaTypeId.begin(), std::min<size_t>(3, disc.PlusMediaTypeId.size()), id.begin() + 8);
+                id[11] = disc.PlusRevision;
+            } else if (disc.Kind == DiscKind::DvdMinusR || disc.Kind == DiscKind::DvdMinusRw) {
+                std::copy_n(disc.MinusManufacturerId.begin(), std::min<size_t>(12, disc.MinusManufacturerId.size()),
+                            id.begin());
+            } else {
+                return InvalidField();
+            }
+            return Quick(Data(request, id, 12));
+        }
+        if (request.Cdb[3] == 0x00) return Quick(Data(request, v.MediaList, Field16(request, 7)));
+        return InvalidField();
+    case 0x04: {
+        std::vector<uint8_t> d(kVendorAnswerLength, 0);
+        Put16(d, 6, v.LaserPower[0]);
+        Put16(d, 8, v.LaserPower[1]);
+        Put16(d, 18, v.LaserPower[2]);
+        Put16(d, 20, v.LaserPower[3]);
+        return Fixed(request, d);
+    }
+    case 0x0F: {
+        // Firmware with the book-type function refuses the probe value FF as a parameter.
+        if (!v.BookType || request.Cdb[3] == 0xFF) return InvalidField();
+        if (request.Cdb[3] == 0x00) return Fixed(request, {drive.Model().VendorCommands.BookTypeSetting});
+        const uint8_t type = request.Cdb[4];
+        if (type > 2) return InvalidField();
+        if (request.Cdb[3] == 0x01) {
+            drive.Model().VendorCommands.BookTypeSetting = type;
+            return Quick(SimAnswer::Good());
+        }
+        if (request.Cdb[3] == 0x02) {
+            if (!HasDisc(drive)) return NoMedium(drive);
+            DiscModel& d = drive.Disc();
+            const uint8_t native = d.Kind == DiscKind::DvdPlusRw ? 9 : d.Kind == DiscKind::DvdPlusR ? 10
+                                 : d.Kind == DiscKind::DvdPlusRDl ? 14 : 0xFF;
+            if (native == 0xFF) return IncompatibleMedium();
+            d.BookType = type == 1 ? 0 : type == 2 ? 9 : native;
+            SimAnswer a = SimAnswer::Good();
+            a.Seconds = 0.5;
+            return a;
+        }
+        return InvalidField();
+    }
+    default: return InvalidField();
+    }
+}
+
+SimAnswer ScanPosition(SimDrive& drive, const ScsiRequest& request) {
+    const DiscModel& disc = drive.Disc();
+    if (!disc.IsCd()) return IncompatibleMedium();
+    const uint32_t at = PollPosition(drive);
+    if (Unreadable(disc, at)) return Quick(SimAnswer::Check(0x03, 0x11, 0x00));
+    const Msf m = Msf::FromLba(static_cast<int>(at));
+    return Fixed(request, {ToBcd(m.Minutes), ToBcd(m.Seconds), ToBcd(m.Frames)});
+}
+
+SimAnswer ScanCounters(SimDrive& drive, const ScsiRequest& request) {
+    const SimScanState& scan = drive.Scan();
+    std::vector<uint8_t> d(kVendorAnswerLength, 0);
+    Put16(d, 0, scan.First);
+    Put16(d, 2, scan.Second);
+    d[5] = static_cast<uint8_t>(std::min<uint16_t>(scan.Second, 0xFF));  // ATIP/ADIP errors
+    return Fixed(request, d);
+}
+
+SimAnswer VendorDf(SimDrive& drive, const ScsiRequest& request) {
+    const VendorSupport& v = drive.Model().VendorCommands;
+    if (!v.Df) return Reject(drive);
+    const uint8_t sub = request.Cdb[1];
+    // Flash id and memory need no disc; everything else reads it.
+    if (sub == 0x11) return Fixed(request, {v.FlashId[0], v.FlashId[1]});
+    if (sub == 0x83) {
+        const uint32_t address = Field24(request, 6);
+        std::vector<uint8_t> d(kVendorAnswerLength, 0);
+        for (uint32_t i = 0; i < kVendorAnswerLength; ++i)
+            if (address + i < v.Memory.size()) d[i] = v.Memory[address + i];
+        return Fixed(request, d);
+    }
+    if (sub == 0x00 && request.Cdb[2] == 0x0F && request.Cdb[3] != 0x02) return Df00(drive, request);
+    if (sub == 0x00 && request.Cdb[2] == 0x03 && request.Cdb[3] == 0x00) return Df00(drive, request);
+    if (sub == 0x00 && request.Cdb[2] == 0x04) return Df00(drive, request);
+    if (!HasDisc(drive)) return NoMedium(drive);
+    switch (sub) {
+    case 0x00: return Df00(drive, request);
+    case 0x01:
+        if (request.Cdb[2] > 1) return InvalidField();
+        drive.Scan().Running = request.Cdb[2] == 0;
+        return Quick(SimAnswer::Good());
+    case 0x07:
+    case 0x90:
+    case 0x97:
+    case 0x98: return Quick(SimAnswer::Good());
+    case 0xA0: {
+        const DiscModel& disc = drive.Disc();
+        const uint32_t lba = disc.IsCd() ? static_cast<uint32_t>(std::max(
+                                               0, MSFToLBA(FromBcd(request.Cdb[3]), FromBcd(request.Cdb[4]),
+                                                           FromBcd(request.Cdb[5]))))
+                                         : Field24(request, 3);
+        if (lba >= std::max(disc.Capacity, disc.RecordedEnd)) return OutOfRange();
+        drive.Scan().Place(lba);
+        SimAnswer a = SimAnswer::Good();
+        a.Seconds = 0.08;
+        return a;
+    }
+    case 0x82:
+        if (request.Cdb[2] == 0x09) return ScanPosition(drive, request);
+        if (request.Cdb[2] == 0x05) return ScanCounters(drive, request);
+        return Fixed(request, {});
+    default: return InvalidField();
+    }
+}
+
+// F3 0E: the running scan's position and counts in one answer.
+SimAnswer VendorF3(SimDrive& drive, const ScsiRequest& request) {
+    const VendorSupport& v = drive.Model().VendorCommands;
+    if (!v.F30E || request.Cdb[1] != 0x0E) return Reject(drive);
+    if (!HasDisc(drive)) return NoMedium(drive);
+    const DiscModel& disc = drive.Disc();
+    const uint32_t at = PollPosition(drive);
+    if (Unreadable(disc, at)) return Quick(SimAnswer::Check(0x03, 0x11, 0x00));
+    std::vector<uint8_t> d(8, 0);
+    if (disc.IsCd()) {
+        const Msf m = Msf::FromLba(static_cast<int>(at));
+        d[1] = static_cast<uint8_t>(m.Minutes);
+        d[2] = static_cast<uint8_t>(m.Seconds);
+        d[3] = static_cast<uint8_t>(m.Frames);
+    } else {
+        Put32(d, 0, at & 0x00FFFFFF);
+    }
+    Put16(d, 4, drive.Scan().First);
+    Put16(d, 6, drive.Scan().Second);
+    return Quick(Data(request, d, 8));
+}
+
+// READ BUFFER in the chipset's mode 1 (with buffer id 1): the drive's buffer contents.
+SimAnswer ReadBuffer(SimDrive& drive, const ScsiRequest& request) {
+    const VendorSupport& v = drive.Model().VendorCommands;
+    if (!v.Df) return Reject(drive);
+    if (request.Cdb[1] != 0x01 || request.Cdb[2] != 0x01) return InvalidField();
+    const uint32_t offset = Field24(request, 3);
+    const uint32_t length = Field24(request, 6);
+    std::vector<uint8_t> d(length, 0);
+    for (uint32_t i = 0; i < length && offset + i < v.Buffer.size(); ++i) d[i] = v.Buffer[offset + i];
+    SimAnswer a = Data(request, d, length);
+    a.Seconds = 0.002 + length / 40e6;
+    return a;
+}
+
+}  // namespace
+
+void InstallVendorHandlers(SimDrive& drive) {
+    drive.Handle(0xDF, VendorDf);
+    drive.Handle(0xF3, VendorF3);
+    drive.Handle(0x3C, ReadBuffer);
+}
+
+}  // namespace velkor

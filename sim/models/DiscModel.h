@@ -1,0 +1,114 @@
+// What a simulated disc is: its kind, its physical and recorded layout and the identifiers a
+// drive reads from it. The simulated drive answers every disc-related command from this record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "drive/AddressUtils.h"
+
+namespace velkor {
+
+enum class DiscKind : uint8_t {
+    None,  // nothing in the drive
+    CdRom,
+    CdR,
+    CdRw,
+    DvdRom,
+    DvdRam,
+    DvdMinusR,
+    DvdMinusRw,
+    DvdPlusRw,
+    DvdPlusR,
+    DvdPlusRDl,
+};
+
+// Recording state as READ DISC INFORMATION reports it (byte 2 bits 1-0).
+enum class DiscStatus : uint8_t { Blank = 0, Appendable = 1, Complete = 2 };
+
+// One track of the disc, in logical blocks.
+struct TrackModel {
+    uint16_t Number = 1;
+    uint16_t Session = 1;
+    uint32_t Start = 0;
+    uint32_t Size = 0;        // recorded (or reserved) blocks
+    uint32_t FreeBlocks = 0;  // blocks still writable in the track
+    bool Blank = false;
+    bool Data = true;         // data track (control 4) or audio
+    bool FixedPacket = false;
+    bool NwaValid = false;
+    uint32_t NextWritable = 0;
+};
+
+// The Absolute Time In Pre-groove of a recordable CD.
+struct AtipModel {
+    bool Present = false;
+    bool Rewritable = false;  // ATIP disc type bit
+    uint8_t SubType = 0;      // disc sub-type 0-7
+    Msf LeadInStart;          // also names the maker
+    Msf LastLeadOutStart;     // last possible start of the lead-out
+};
+
+// Error counts the drive's decoder meets while scanning: C1 and C2 per second on a CD, PI and
+// PI failures per ECC block on a DVD. Zones override the base counts; unreadable stretches fail.
+struct ErrorZone {
+    uint32_t Start = 0;  // first LBA
+    uint32_t End = 0;    // first LBA after the zone
+    uint16_t First = 0;
+    uint16_t Second = 0;
+};
+
+struct ErrorProfile {
+    uint16_t BaseFirst = 0;
+    uint16_t BaseSecond = 0;
+    std::vector<ErrorZone> Zones;
+    std::vector<ErrorZone> Unreadable;  // counts unused
+};
+
+struct DiscModel {
+    std::string Name;  // the profile name
+    DiscKind Kind = DiscKind::None;
+    bool TrayOpen = false;  // only meaningful without a disc
+
+    // Physical format (DVD) and the family the drive sees (MMC profile).
+    uint8_t BookType = 0;     // high nibble of physical format byte 4
+    uint8_t BookVersion = 0;  // low nibble
+    uint8_t Layers = 1;
+    uint32_t Layer0Size = 0;  // blocks on layer 0 of a dual-layer disc
+    uint32_t DataAreaStart = 0x30000;  // first physical sector of the data area
+    uint16_t Profile = 0;     // current profile the drive reports with this disc
+
+    // Size and recording state, in 2048-byte blocks.
+    uint32_t Capacity = 0;     // blocks the disc holds (formatted or recordable capacity)
+    uint32_t RecordedEnd = 0;  // first block after the recorded data
+    DiscStatus Status = DiscStatus::Complete;
+    bool LastSessionClosed = true;
+    std::vector<TrackModel> Tracks;
+    uint16_t Sessions = 1;
+    Msf LastSessionLeadIn;      // READ DISC INFORMATION bytes 17-19
+    Msf LastPossibleLeadOut;    // READ DISC INFORMATION bytes 21-23
+
+    AtipModel Atip;
+
+    // Format capacities: the current descriptor's type (1 unformatted, 2 formatted, 3 no medium)
+    // and format type; Mrw marks a disc formatted for Mount Rainier.
+    uint8_t FormatDescriptorType = 2;
+    uint8_t FormatType = 0;
+    bool Mrw = false;
+
+    // Identifiers of recordable DVDs: the +R/+RW manufacturer id (8 characters), media type
+    // id (3 characters) and revision from the physical format, and the -R/-RW pre-recorded
+    // manufacturer id (12 characters, two halves of 6).
+    std::string PlusManufacturerId;
+    std::string PlusMediaTypeId;
+    uint8_t PlusRevision = 0;
+    std::string MinusManufacturerId;
+
+    ErrorProfile Errors;
+
+    bool IsCd() const { return Kind == DiscKind::CdRom || Kind == DiscKind::CdR || Kind == DiscKind::CdRw; }
+    bool IsDvd() const { return Kind != DiscKind::None && !IsCd(); }
+};
+
+}  // namespace velkor

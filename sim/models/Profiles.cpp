@@ -454,11 +454,11 @@ std::vector<std::string> DiscProfileNames() {
 }
 
 std::optional<std::vector<SimulatedDrive>> ParseSimulateSpec(std::string_view text) {
+    if (text.empty()) return std::nullopt;
     std::vector<SimulatedDrive> drives;
-    while (!text.empty()) {
+    for (;;) {
         const size_t comma = text.find(',');
         const std::string_view item = text.substr(0, comma);
-        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
         const size_t colon = item.find(':');
         const std::string_view driveName = item.substr(0, colon);
         const std::string_view discName = colon == std::string_view::npos ? "none" : item.substr(colon + 1);
@@ -466,9 +466,9 @@ std::optional<std::vector<SimulatedDrive>> ParseSimulateSpec(std::string_view te
         auto disc = DiscProfile(discName);
         if (!drive || !disc) return std::nullopt;
         drives.push_back({std::string(driveName), std::move(*drive), std::move(*disc)});
+        if (comma == std::string_view::npos) return drives;
+        text = text.substr(comma + 1);
     }
-    if (drives.empty()) return std::nullopt;
-    return drives;
 }
 
 }  // namespace velkor

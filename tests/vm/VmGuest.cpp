@@ -19,7 +19,6 @@
 
 #include "VmReport.h"
 #include "drive/AtapiDevice.h"
-#include "drive/CdbTemplates.h"
 #include "platform/MessageBox.h"
 
 namespace velkor::vm {
@@ -83,11 +82,6 @@ bool NamesSense(const AtapiDevice& dev) {
     return text.rfind(dev.GetSenseCode() + " ", 0) == 0 && text.size() > 7;
 }
 
-bool Send(AtapiDevice& dev, const CommandSpec& spec) {
-    return dev.ExecuteCommand(spec.Block.Bytes, static_cast<TransferDirection>(spec.Direction),
-                              spec.Length);
-}
-
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
 
 void CheckSptiDiscovery(AtapiDevice& dev) {
@@ -137,7 +131,7 @@ void CheckInquiry(AtapiDevice& dev) {
 // Lets the unit attention of the first access after power-on (or a load) pass.
 void Settle(AtapiDevice& dev) {
     for (int i = 0; i < 50; ++i) {
-        if (Send(dev, cdb::TestUnitReady())) return;
+        if (dev.TestUnitReady()) return;
         bool attention = dev.LastCommand.SenseKey == 6;
         bool becoming = dev.LastCommand.SenseKey == 2 && dev.LastCommand.Asc == 0x04;
         if (!attention && !becoming) return;
@@ -146,7 +140,7 @@ void Settle(AtapiDevice& dev) {
 }
 
 void CheckDiscType(AtapiDevice& dev) {
-    if (!Send(dev, cdb::GetConfiguration(1, 0, 8, 0))) {
+    if (!dev.GetConfiguration(1, 0, 8, 0)) {
         Check("disc_type", false, SenseOf(dev));
         return;
     }
@@ -160,7 +154,7 @@ void CheckDiscType(AtapiDevice& dev) {
 
 // Blocks on the disc (last LBA + 1) from READ CAPACITY; 0 on failure.
 uint64_t ReadCapacityBlocks(AtapiDevice& dev, uint32_t* blockLength) {
-    if (!Send(dev, cdb::ReadCapacity())) return 0;
+    if (!dev.ReadCapacity()) return 0;
     *blockLength = Be32(dev.ReadBuf.get() + 4);
     return uint64_t(Be32(dev.ReadBuf.get())) + 1;
 }
@@ -178,7 +172,7 @@ void CheckCapacity(AtapiDevice& dev) {
 
 void CheckRead10(AtapiDevice& dev) {
     // Block 16 of the image holds the primary volume descriptor: type 1, "CD001".
-    if (!Send(dev, *cdb::Read10(0, 16, 1, 0))) {
+    if (!dev.Read10(0, 16, 1, 0)) {
         Check("read10", false, "block 16: " + SenseOf(dev));
         return;
     }
@@ -188,13 +182,13 @@ void CheckRead10(AtapiDevice& dev) {
         return;
     }
     uint32_t last = static_cast<uint32_t>(ImageBlocks() - 1);
-    bool pass = Send(dev, *cdb::Read10(0, last, 1, 0));
+    bool pass = dev.Read10(0, last, 1, 0);
     Check("read10", pass, "blocks 16 and " + std::to_string(last) + ": " + SenseOf(dev));
 }
 
 void CheckVendorSense(AtapiDevice& dev) {
     // The emulated drive knows none of the chipset's vendor commands.
-    bool sent = Send(dev, cdb::ReadFlashID());
+    bool sent = dev.ReadFlashID();
     bool pass = !sent && dev.LastCommand.Status == CommandStatus::CheckCondition &&
                 dev.LastCommand.SenseKey == 5 && dev.LastCommand.Transferred == 0 && NamesSense(dev);
     Check("vendor_sense", pass, SenseOf(dev) + ": " + dev.GetSenseText());

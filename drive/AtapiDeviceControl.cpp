@@ -3,7 +3,7 @@
 #include <span>
 
 #include "drive/AtapiDevice.h"
-#include "drive/DeviceExchange.h"
+#include "drive/CdbTemplates.h"
 #include "drive/MediaEvent.h"
 #include "drive/WriteParameters.h"
 #include "platform/MessagePump.h"
@@ -38,19 +38,19 @@ bool AtapiDevice::SetSpeed(bool max, bool dvd, uint32_t readX, uint32_t writeX) 
     // Each speed field holds 16 bits; a product beyond them keeps its low bits.
     const uint32_t readSpeed = max ? kMaximumSpeed : (readX * unit) & 0xFFFF;
     const uint32_t writeSpeed = max ? kMaximumSpeed : (writeX * unit) & 0xFFFF;
-    return exchange::Send(*this, cdb::SetCDSpeed(0, readSpeed, writeSpeed, 0));
+    return SetCDSpeed(0, readSpeed, writeSpeed, 0);
 }
 
 bool AtapiDevice::SetWriteParameters(int bufe, int lsv, int testWrite, int writeType, int multiSession,
                                      int fp, int copy, int trackMode, int dataBlockType, int linkSize,
                                      int sessionFormat, uint32_t packetSize, uint32_t pauseLength,
                                      bool keepBufe, const uint8_t* subHeader) {
-    if (!exchange::Send(*this, cdb::ModeSense10(0, 0, kWriteParametersPage, kWriteParametersLength, 0)))
+    if (!ModeSense10(0, 0, kWriteParametersPage, kWriteParametersLength, 0))
         return false;
     if (!WriteBuf || WriteLength < kWriteParametersLength) return false;
 
     // The page goes back as the drive reported it; what a short answer did not cover is 0.
-    const AnswerView sensed = exchange::Answer(*this, kWriteParametersLength);
+    const AnswerView sensed = LastAnswer(kWriteParametersLength);
     std::span<uint8_t, kWriteParametersLength> page(WriteBuf.get(), kWriteParametersLength);
     std::fill(page.begin(), page.end(), uint8_t{0});
     std::copy(sensed.Data(), sensed.Data() + sensed.Size(), page.begin());
@@ -71,7 +71,7 @@ bool AtapiDevice::SetWriteParameters(int bufe, int lsv, int testWrite, int write
     p.PacketSize = packetSize;
     p.PauseLength = pauseLength;
     ApplyWriteParameters(page, p, subHeader);
-    return exchange::Send(*this, cdb::ModeSelect10(0, kWriteParametersLength, 0));
+    return ModeSelect10(0, kWriteParametersLength, 0);
 }
 
 bool AtapiDevice::SetWriteMode(int mode, bool testWrite, uint32_t packetSize, uint32_t pauseLength,
@@ -84,21 +84,21 @@ bool AtapiDevice::SetWriteMode(int mode, bool testWrite, uint32_t packetSize, ui
 }
 
 bool AtapiDevice::IsTrayOpen() {
-    if (!exchange::Send(*this, cdb::GetEventStatus(1, kMediaEventClass, kMediaEventAllocation, 0)))
+    if (!GetEventStatus(1, kMediaEventClass, kMediaEventAllocation, 0))
         return false;
-    return ParseTrayOpen(exchange::Answer16(*this, kMediaEventAllocation)).value_or(false);
+    return ParseTrayOpen(LastAnswer(kMediaEventAllocation).Announced16()).value_or(false);
 }
 
 bool AtapiDevice::IsTrayClosed() {
-    if (!exchange::Send(*this, cdb::GetEventStatus(1, kMediaEventClass, kMediaEventAllocation, 0)))
+    if (!GetEventStatus(1, kMediaEventClass, kMediaEventAllocation, 0))
         return false;
-    const auto open = ParseTrayOpen(exchange::Answer16(*this, kMediaEventAllocation));
+    const auto open = ParseTrayOpen(LastAnswer(kMediaEventAllocation).Announced16());
     return open.has_value() && !*open;
 }
 
-bool AtapiDevice::LoadTray() { return exchange::Send(*this, cdb::StartStopUnit(0, 0, 1, 1)); }
-bool AtapiDevice::EjectTray() { return exchange::Send(*this, cdb::StartStopUnit(0, 0, 1, 0)); }
-bool AtapiDevice::StopUnit() { return exchange::Send(*this, cdb::StartStopUnit(0, 0, 0, 0)); }
-bool AtapiDevice::StartUnit() { return exchange::Send(*this, cdb::StartStopUnit(0, 0, 0, 1)); }
+bool AtapiDevice::LoadTray() { return StartStopUnit(0, 0, 1, 1); }
+bool AtapiDevice::EjectTray() { return StartStopUnit(0, 0, 1, 0); }
+bool AtapiDevice::StopUnit() { return StartStopUnit(0, 0, 0, 0); }
+bool AtapiDevice::StartUnit() { return StartStopUnit(0, 0, 0, 1); }
 
 }  // namespace velkor

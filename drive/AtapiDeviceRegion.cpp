@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "drive/AtapiDevice.h"
-#include "drive/DeviceExchange.h"
+#include "drive/CdbTemplates.h"
 #include "drive/RegionState.h"
 
 namespace velkor {
@@ -16,12 +16,12 @@ bool AtapiDevice::SetRegion(int region) {
     const auto data = RegionKeyData(region);
     if (!data || !WriteBuf || WriteLength < data->size()) return false;
     std::copy(data->begin(), data->end(), WriteBuf.get());
-    return exchange::Send(*this, cdb::SendKey(0, kRpcDataLength, 0, kRpcStructureFormat, 0));
+    return SendKey(0, kRpcDataLength, 0, kRpcStructureFormat, 0);
 }
 
 int AtapiDevice::GetRegion() {
-    if (!exchange::Send(*this, cdb::ReportKey(0, 0, kRpcDataLength, 0, kRpcStateFormat, 0))) return -1;
-    const auto state = ParseRpcState(exchange::Answer16(*this, kRpcDataLength));
+    if (!ReportKey(0, 0, kRpcDataLength, 0, kRpcStateFormat, 0)) return -1;
+    const auto state = ParseRpcState(LastAnswer(kRpcDataLength).Announced16());
     if (!state) return -1;
     return RegionFromMask(state->RegionMask);
 }

@@ -76,6 +76,7 @@ SimDrive::SimDrive(DriveModel model) : model_(std::move(model)) {
     InstallStandardHandlers(*this);
     InstallIdentifyHandlers(*this);
     InstallVendorHandlers(*this);
+    InstallControlHandlers(*this);
 }
 
 void SimDrive::LoadDisc(DiscModel disc) {
@@ -88,6 +89,11 @@ void SimDrive::LoadDisc(DiscModel disc) {
 void SimDrive::Handle(uint8_t opcode, Handler handler) {
     std::lock_guard lock(mutex_);
     handlers_[opcode] = std::move(handler);
+}
+
+SimDrive::Handler SimDrive::HandlerFor(uint8_t opcode) const {
+    std::lock_guard lock(mutex_);
+    return handlers_[opcode];
 }
 
 void SimDrive::AddFault(const SimFault& fault) {

@@ -92,6 +92,8 @@ public:
 
     // Answers opcode with handler from now on (replacing any earlier one).
     void Handle(uint8_t opcode, Handler handler);
+    // The handler of opcode (empty when none), for a handler that extends it.
+    Handler HandlerFor(uint8_t opcode) const;
     void AddFault(const SimFault& fault);
     void ClearFaults();
 

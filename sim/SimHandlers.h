@@ -16,5 +16,10 @@ void InstallStandardHandlers(SimDrive& drive);
 void InstallIdentifyHandlers(SimDrive& drive);
 // The chipset's DF and F3 commands and READ BUFFER.
 void InstallVendorHandlers(SimDrive& drive);
+// Speed, recording and unit control: SET CD SPEED, GET PERFORMANCE, the write parameters page
+// (MODE SENSE / MODE SELECT), REPORT KEY / SEND KEY (region), GET EVENT STATUS, START STOP
+// UNIT, FORMAT UNIT, WRITE(10), SYNCHRONIZE CACHE; reads timed by the speed profile. Installed
+// last: it wraps the handlers it extends.
+void InstallControlHandlers(SimDrive& drive);
 
 }  // namespace velkor

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/models/DriveControlState.h"
 #include "sim/models/DriveFeatures.h"
 
 namespace velkor {
@@ -17,6 +18,7 @@ struct DriveModel {
     std::string VendorSpecific;            // INQUIRY bytes 36-51, NUL-padded
     DriveCapabilities Capabilities;        // media it reads and writes
     VendorSupport VendorCommands;          // the chipset commands it answers
+    DriveControlState Control;             // speeds, write parameters, region, formatting
 
     // The standard INQUIRY data: 96 bytes.
     std::vector<uint8_t> InquiryData() const;

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "drive/AtapiDevice.h"
+#include "drive/RegionState.h"
+#include "sim/SimMachine.h"
+#include "sim/models/Profiles.h"
+
+namespace velkor {
+namespace {
+
+class ControlTest : public ::testing::Test {
+protected:
+    void Use(const char* driveName, const char* discName) {
+        drive_ = machine_.AddDrive("/dev/sr0", ScsiAddress{0, 0, 0, 0}, *DriveProfile(driveName), *DiscProfile(discName));
+        device_ = std::make_unique<AtapiDevice>(InterfaceMode::PassThrough);
+        ASSERT_TRUE(device_->SelectDrive(0));
+        drive_->ClearLog();
+    }
+    Cdb12 LastSent() const { return drive_->Log().back().Cdb; }
+    std::array<uint8_t, 52>& Page() { return drive_->Model().Control.WriteParameters; }
+
+    SimMachine machine_;
+    std::shared_ptr<SimDrive> drive_;
+    std::unique_ptr<AtapiDevice> device_;
+};
+
+TEST_F(ControlTest, SpeedRequests) {
+    Use("dvdwriter", "dvd+r");
+    struct Case {
+        bool max, dvd;
+        uint32_t read, write;
+        uint16_t readSent, writeSent;
+    } cases[] = {
+        {true, false, 8, 4, 0xFFFF, 0xFFFF},
+        {false, true, 8, 4, 11080, 5540},
+        {false, false, 48, 48, 8448, 8448},
+        {false, true, 48, 1, (48 * 1385) & 0xFFFF, 1385},  // beyond 16 bits: the low bits
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(device_->SetSpeed(c.max, c.dvd, c.read, c.write));
+        const Cdb12 cdb = LastSent();
+        EXPECT_EQ(cdb[0], 0xBB);
+        EXPECT_EQ(cdb[1], 0x00);
+        EXPECT_EQ(cdb[2] << 8 | cdb[3], c.readSent);
+        EXPECT_EQ(cdb[4] << 8 | cdb[5], c.writeSent);
+        EXPECT_EQ(drive_->Model().Control.RequestedReadSpeed, c.readSent);
+    }
+}
+
+TEST_F(ControlTest, WriteModeChangesWhatTheDriveReports) {
+    Use("dvdwriter", "cdr-blank");
+    const auto before = Page();
+    ASSERT_TRUE(device_->SetWriteMode(7, false, 32, 150, false));
+    auto log = drive_->Log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].Cdb, (Cdb12{0x5A, 0, 0x05, 0, 0, 0, 0, 0, 60, 0, 0, 0}));
+    EXPECT_EQ(log[1].Cdb, (Cdb12{0x55, 0x10, 0, 0, 0, 0, 0, 0, 60, 0, 0, 0}));
+    EXPECT_EQ(Page()[2], 0x41);  // byte 10 of the data
+    EXPECT_EQ(Page()[3], 0xC4);
+    EXPECT_EQ(Page()[4], 10);
+    EXPECT_EQ(Page()[13], 0x20);  // packet size 32 (bytes 18-21)
+    EXPECT_EQ(Page()[15], 0x96);  // pause 150 (bytes 22-23)
+    EXPECT_EQ(Page()[6], before[6]);  // untouched bytes keep the drive's values
+
+    // A later MODE SENSE shows what MODE SELECT set.
+    ASSERT_TRUE(device_->SetWriteMode(12, true, 32, 150, false));
+    EXPECT_EQ(Page()[2], 0x70);
+    EXPECT_EQ(Page()[3], 0xC5);
+    EXPECT_EQ(Page()[5], 16);
+    ASSERT_TRUE(device_->ModeSense10(0, 0, 0x05, 60, 0));
+    EXPECT_EQ(*device_->LastAnswer(60).U8(10), 0x70);
+
+    // Keeping BUFE keeps the drive's own setting, here off.
+    Page()[2] = 0x01;
+    ASSERT_TRUE(device_->SetWriteMode(7, false, 32, 150, true));
+    EXPECT_EQ(Page()[2], 0x01);
+
+    drive_->ClearLog();
+    EXPECT_FALSE(device_->SetWriteMode(14, false, 32, 150, false));
+    EXPECT_TRUE(drive_->Log().empty());
+}
+
+TEST_F(ControlTest, WriteParametersAreNotWrittenWhenThePageCannotBeRead) {
+    Use("cdrom", "cd-rom");  // a reader has no write parameters page
+    EXPECT_FALSE(device_->SetWriteParameters(1, 0, 0, 0, 0, 1, 0, 7, 10, 0, 0x20, 32, 150, false, nullptr));
+    EXPECT_EQ(drive_->CountOf(0x55), 0);
+    EXPECT_TRUE(device_->SenseIs(0x05, 0x24, 0x00));
+}
+
+TEST_F(ControlTest, TrayAndSpindle) {
+    Use("dvdwriter", "dvd-rom");
+    EXPECT_FALSE(device_->IsTrayOpen());
+    EXPECT_TRUE(device_->IsTrayClosed());
+    EXPECT_EQ(LastSent(), (Cdb12{0x4A, 0x01, 0, 0, 0x10, 0, 0, 0, 8, 0, 0, 0}));
+
+    ASSERT_TRUE(device_->EjectTray());
+    EXPECT_EQ(LastSent(), (Cdb12{0x1B, 0, 0, 0, 0x02, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(device_->IsTrayOpen());
+    EXPECT_FALSE(device_->IsTrayClosed());
+    EXPECT_FALSE(device_->StartUnit());
+    EXPECT_TRUE(device_->SenseKeyAscIs(0x02, 0x3A));
+
+    ASSERT_TRUE(device_->LoadTray());
+    EXPECT_EQ(LastSent(), (Cdb12{0x1B, 0, 0, 0, 0x03, 0, 0, 0, 0, 0, 0, 0}));
+    // The disc that came in is reported once as a unit attention, which the wait clears.
+    drive_->ClearLog();
+    device_->WaitNoUnitAttention();
+    EXPECT_EQ(drive_->CountOf(0x00), 2);
+    EXPECT_TRUE(device_->IsTrayClosed());
+
+    ASSERT_TRUE(device_->StopUnit());
+    EXPECT_EQ(LastSent(), (Cdb12{0x1B, 0, 0, 0, 0x00, 0, 0, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(device_->StartUnit());
+    EXPECT_EQ(LastSent(), (Cdb12{0x1B, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(ControlTest, UnreadableTrayStateIsNeitherOpenNorClosed) {
+    Use("dvdwriter", "dvd-rom");
+    drive_->AddFault(SimFault::ShortAnswerAt(0x4A, 1, 5));
+    EXPECT_FALSE(device_->IsTrayOpen());
+    drive_->AddFault(SimFault::ShortAnswerAt(0x4A, 1, 5));
+    EXPECT_FALSE(device_->IsTrayClosed());
+    drive_->AddFault(SimFault::SenseAt(0x4A, 1, 0x05, 0x20, 0x00));
+    EXPECT_FALSE(device_->IsTrayClosed());
+}
+
+TEST_F(ControlTest, WaitNoUnitAttentionEndsAtOnceWithoutADriveOrAttention) {
+    Use("dvdwriter", "open");
+    device_->WaitNoUnitAttention();  // an empty tray is not a unit attention
+    EXPECT_EQ(drive_->CountOf(0x00), 1);
+
+    drive_->AddFault(SimFault::SenseAt(0x00, 1, 0x06, 0x29, 0x00));
+    device_->WaitNoUnitAttention();
+    device_->CloseDrive();
+    drive_->ClearLog();
+    device_->WaitNoUnitAttention();  // the record still holds a unit attention, but no drive is open
+    EXPECT_TRUE(drive_->Log().empty());
+}
+
+// The region: reading it, a change, the count going down, the last change making it
+// permanent, and a refusal once none is left.
+TEST_F(ControlTest, RegionChangesCountDownAndEnd) {
+    Use("dvdwriter", "dvd-rom");
+    auto& region = drive_->Model().Control.Region.State;
+    region.UserChanges = 2;
+
+    EXPECT_EQ(device_->GetRegion(), 0);  // none set yet
+    EXPECT_EQ(LastSent(), (Cdb12{0xA4, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0x08, 0}));
+
+    ASSERT_TRUE(device_->SetRegion(2));
+    EXPECT_EQ(LastSent(), (Cdb12{0xA3, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0x06, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(device_->WriteBuf.get(), device_->WriteBuf.get() + 8),
+              (std::vector<uint8_t>{0x00, 0x06, 0x00, 0x00, 0xFD, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(device_->GetRegion(), 2);
+    EXPECT_EQ(ParseRpcState(device_->LastAnswer(8))->UserChanges, 1);
+
+    ASSERT_TRUE(device_->SetRegion(1));
+    EXPECT_EQ(device_->GetRegion(), 1);
+    const auto state = ParseRpcState(device_->LastAnswer(8));
+    EXPECT_EQ(state->UserChanges, 0);
+    EXPECT_EQ(state->TypeCode, 3);  // permanent
+
+    EXPECT_FALSE(device_->SetRegion(3));
+    EXPECT_TRUE(device_->SenseIs(0x05, 0x6F, 0x05));
+    EXPECT_EQ(device_->GetRegion(), 1);
+
+    drive_->ClearLog();
+    EXPECT_FALSE(device_->SetRegion(0));
+    EXPECT_FALSE(device_->SetRegion(9));
+    EXPECT_TRUE(drive_->Log().empty());
+}
+
+TEST_F(ControlTest, RegionReadFailures) {
+    Use("dvdwriter", "dvd-rom");
+    drive_->Model().Control.RegionPlayback = false;
+    EXPECT_EQ(device_->GetRegion(), -1);
+    drive_->Model().Control.RegionPlayback = true;
+    drive_->AddFault(SimFault::ShortAnswerAt(0xA4, 1, 5));  // no mask byte
+    EXPECT_EQ(device_->GetRegion(), -1);
+    drive_->Model().Control.Region.State.RegionMask = 0xFC;  // regions 1 and 2: the highest
+    EXPECT_EQ(device_->GetRegion(), 2);
+}
+
+}  // namespace
+}  // namespace velkor

@@ -180,12 +180,48 @@ public:
     bool ReadMediaList(uint32_t p1, uint32_t p2);
 
     // ---- Disc and drive identification (AtapiDeviceIdentify.cpp) ------------------------------
-    // INQUIRY of the current drive into Vendor, Product, Revision and VendorSpecific.
+    // Codes are those of drive/IdentifyParser.h (disc_type, drive_type). Every answer is read
+    // within what the drive announced, what was asked and what it moved.
+    // INQUIRY of the current drive into Vendor, Product, Revision and VendorSpecific; true when
+    // vendor or product holds something.
     bool ReadInquiry();
-    // The last step of discovery: identifies every present entry in turn.
+    // The last step of discovery: identifies every present entry in turn (INQUIRY, CD-R
+    // writing, drive type).
     void IdentifyDrives();
-    // DriveTypeCode of the current drive.
+    // DriveTypeCode of the current drive: 0 when the capabilities page cannot be read.
     uint8_t GetDriveType();
+    // Stores GetDriveType() and its name in entry i; false for an index outside the table.
+    bool SetDriveType(int i);
+    // DiscTypeCode of the loaded disc, after waiting for readiness: 0 no medium, 1 unknown.
+    uint8_t GetDiscType();
+    const char* GetDiscTypeName();
+    // The DiscTypeCode the DVD book type alone gives (0, 1 or 15-21), no profile check.
+    uint8_t GetBookTypeCode();
+    bool CanWriteCDR();
+    // Layers of a DVD (1-4), 0 on failure.
+    uint8_t GetLayerCount();
+    bool IsDiscComplete();
+    bool IsDiscBlank();
+    bool IsFormatted();
+    bool IsMRWFormatted();
+    // ATIP lead-in start (which 1) or last possible lead-out start (any other) as the decimal
+    // number mm*10000 + ss*100 + ff, from the ATIP or else the disc information; 0 on failure.
+    uint32_t GetATIPTime(int which);
+    // The times as "mm:ss:ff", digits grouped from the left ("0::" for 0).
+    std::string GetLeadInText();
+    std::string GetLeadOutText();
+    // 0 unknown, 1 cyanine, 2 phthalocyanine, 3 phase change; code 99 detects the disc first.
+    uint8_t GetDiscMaterial(uint8_t code);
+    // The DVD+R/+RW manufacturer id (at most 8 characters), its media type id and revision (at
+    // most 4), the 12-character id of a DVD-R/-RW; empty when they cannot be read.
+    std::string GetDVDManufacturerID();
+    std::string GetDVDMediaTypeID();
+    std::string GetDVDMediaID12();
+    // The media id as the windows show it; code 99 detects the disc first.
+    std::string GetMediaIDText(uint8_t code);
+    // The maker of the disc, "" when none is known (never null); code 99 detects the disc
+    // first. Waits up to 60 s for readiness.
+    const char* GetManufacturer(uint8_t code);
 
     // ---- Capacity, track, session and TOC queries ---------------------------------------------
 

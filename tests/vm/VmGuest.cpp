@@ -6,6 +6,7 @@
 //
 // Arguments are key=value words taken from the kernel command line:
 //   scenario=disc|empty  disc=cd|dvd  blocks=<2048-byte blocks of the image>
+//   disctype=<the disc type code the drive's answers give>
 //   address=<host:channel:id:lun>  bus=ata|scsi
 #include <unistd.h>
 
@@ -140,16 +141,13 @@ void Settle(AtapiDevice& dev) {
 }
 
 void CheckDiscType(AtapiDevice& dev) {
-    if (!dev.GetConfiguration(1, 0, 8, 0)) {
-        Check("disc_type", false, SenseOf(dev));
-        return;
-    }
-    const uint8_t* data = dev.ReadBuf.get();
-    unsigned profile = data[6] << 8 | data[7];
-    unsigned wanted = Arg("disc") == "dvd" ? 0x0010 : 0x0008;
-    char detail[32];
-    std::snprintf(detail, sizeof detail, "profile %04X", profile);
-    Check("disc_type", profile == wanted, detail);
+    uint8_t drive = dev.GetDriveType();
+    uint8_t code = dev.GetDiscType();
+    std::string name = Trim(dev.GetDiscTypeName(), 22);
+    bool pass = std::to_string(code) == Arg("disctype") && name == Trim(AtapiDevice::DiscTypeName(code), 22);
+    Check("disc_type", pass,
+          "disc " + std::to_string(code) + " '" + name + "', drive " + std::to_string(drive) + " '" +
+              Trim(AtapiDevice::DriveTypeName(drive), 32) + "'");
 }
 
 // Blocks on the disc (last LBA + 1) from READ CAPACITY; 0 on failure.
@@ -236,10 +234,10 @@ void CheckReadRate(AtapiDevice& dev) {
 }
 
 void CheckNoDisc(AtapiDevice& dev) {
-    Settle(dev);
-    bool pass = dev.LastCommand.Status == CommandStatus::CheckCondition && dev.SenseKeyAscIs(2, 0x3A) &&
-                NamesSense(dev);
-    Check("no_disc", pass, SenseOf(dev) + ": " + dev.GetSenseText());
+    uint8_t code = dev.GetDiscType();
+    bool pass = code == 0 && dev.LastCommand.Status == CommandStatus::CheckCondition &&
+                dev.SenseKeyAscIs(2, 0x3A) && NamesSense(dev);
+    Check("no_disc", pass, "disc " + std::to_string(code) + ", " + SenseOf(dev) + ": " + dev.GetSenseText());
 }
 
 // The checks of one selected drive; the whole list on the first transport, those that tell

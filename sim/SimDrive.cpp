@@ -139,7 +139,7 @@ std::array<uint8_t, 18> SimDrive::MakeSense(uint8_t key, uint8_t asc, uint8_t as
     return sense;
 }
 
-SimAnswer SimDrive::Garbage(const ScsiRequest& request, uint32_t seed) {
+SimAnswer SimDrive::Garbage(const ScsiRequest& request, uint32_t seed, bool zeroTail) {
     // A small xorshift generator: the same seed gives the same answer on every machine.
     uint32_t x = seed * 2654435761u + 1;
     const auto next = [&x] {
@@ -159,6 +159,7 @@ SimAnswer SimDrive::Garbage(const ScsiRequest& request, uint32_t seed) {
         // Lengths and counts near their limits are the interesting values.
         request.Data[i] = (r & 0x300) == 0 ? 0xFF : (r & 0x300) == 0x100 ? 0x00 : static_cast<uint8_t>(r);
     }
+    if (zeroTail) std::fill(request.Data + n, request.Data + request.Length, uint8_t{0});
     answer.Transferred = n;
     return answer;
 }
@@ -220,7 +221,7 @@ ScsiOutcome SimDrive::Execute(const ScsiRequest& request) {
         answer = SimAnswer::Check(0x05, 0x20, 0x00);  // invalid command operation code
     }
     if (fault && fault->What == Kind::ShortAnswer) answer.Transferred = std::min(answer.Transferred, fault->Bytes);
-    if (fault && fault->What == Kind::Garbage) answer = Garbage(request, fault->Bytes + ++garbageCount_);
+    if (fault && fault->What == Kind::Garbage) answer = Garbage(request, fault->Bytes + ++garbageCount_, fault->ZeroTail);
 
     CurrentClock().SleepMs(answer.Seconds * 1000.0);
 

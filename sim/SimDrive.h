@@ -70,6 +70,7 @@ struct SimFault {
     uint8_t Ascq = 0;
     uint32_t Bytes = 0;
     int Errno = 0;
+    bool ZeroTail = false;  // Garbage: bytes past the reported length are zeros, not random
 
     static SimFault SenseAt(int opcode, int nth, uint8_t key, uint8_t asc, uint8_t ascq);
     static SimFault BusyTimes(int times, int opcode = -1);
@@ -132,7 +133,7 @@ private:
         int Seen = 0;
     };
     std::optional<SimFault> TakeFault(uint8_t opcode);
-    static SimAnswer Garbage(const ScsiRequest& request, uint32_t seed);
+    static SimAnswer Garbage(const ScsiRequest& request, uint32_t seed, bool zeroTail);
 
     mutable std::recursive_mutex mutex_;
     DriveModel model_;

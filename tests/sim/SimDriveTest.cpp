@@ -31,8 +31,12 @@ const std::array<uint8_t, 12> kRequestSense{0x03, 0, 0, 0, 18};
 
 TEST(SimDrive, AnswersTheCoreCommands) {
     SimMachine machine;
-    auto drive = machine.AddDrive("/dev/sr0", ScsiAddress{1, 0, 0, 0},
-                                  DriveModel{5, "PLEXTOR", "DVDR   PX-716A", "1.11", "07/05/04", {}, {}});
+    DriveModel plextor;
+    plextor.Vendor = "PLEXTOR";
+    plextor.Product = "DVDR   PX-716A";
+    plextor.Revision = "1.11";
+    plextor.VendorSpecific = "07/05/04";
+    auto drive = machine.AddDrive("/dev/sr0", ScsiAddress{1, 0, 0, 0}, plextor);
     Sent tur = Send(*drive, kTur);
     EXPECT_TRUE(tur.Outcome.Completed);
     EXPECT_EQ(tur.Outcome.Status, scsi_status::Good);

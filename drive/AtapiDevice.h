@@ -223,7 +223,44 @@ public:
     // first. Waits up to 60 s for readiness.
     const char* GetManufacturer(uint8_t code);
 
-    // ---- Capacity, track, session and TOC queries ---------------------------------------------
+    // ---- Capacity, track, session and TOC queries (AtapiDeviceCapacity.cpp) -------------------
+    // Block counts and LBAs of the loaded disc; 0 on failure (-1 for a next writable address).
+    // A size that would come out below zero is a failure too.
+    uint32_t GetLastTrackNumber();        // last track of the last session
+    uint32_t GetLastSessionLastTrack();   // the same
+    uint32_t GetLastSessionFirstTrack();
+    uint32_t GetSessionCount();
+    bool IsLastSessionClosed();
+    uint32_t GetTrackStart(uint32_t n);
+    uint32_t GetTrackSize(uint32_t n);
+    uint32_t GetLastTrackSize();
+    // -1 on a complete disc (without reading the track) and on failure.
+    int32_t GetNextWritableAddress(uint32_t n);
+    int32_t GetLastTrackNWA();
+    // The last track's number when it is blank with a valid next writable address; else 0.
+    uint32_t GetBlankTrack();
+    uint32_t GetCurrentCapacity();
+    // The current capacity of unformatted media; else the first descriptor of format type
+    // 10h, 15h, 26h or 00h (in that order of preference); else the current capacity.
+    uint32_t GetFormattedCapacity();
+    // Layer 0 of a dual-layer DVD; 0 without a command when dual is false.
+    uint32_t GetLayer0Size(bool dual);
+    // The last possible lead-out start as an LBA; 0 when it cannot be read.
+    uint32_t GetCDLength();
+    uint32_t GetCapacity();    // raw capacity in blocks
+    uint32_t GetDiscSize();    // recorded end of the disc
+    uint32_t GetFreeBlocks();
+    uint32_t GetCDFreeBlocks();
+    // Read and write speed of the first write speed descriptor, kB/s; the write speed is 0
+    // for a drive that does not write CD-R.
+    double GetMaxReadSpeed();
+    double GetMaxWriteSpeed();
+    // From the full TOC: the start of session n's first track, the length of its last track.
+    uint32_t GetSessionStart(uint32_t n);
+    uint32_t GetSessionLastTrackLength(uint32_t n);
+    // The track total the disc information shows (see AtapiDeviceCapacity.cpp); 0 when the
+    // answer holds no count.
+    uint32_t GetTrackCount();
 
     // ---- Speed, write parameters, region, tray and unit control (AtapiDeviceControl.cpp) ------
     // Repeats TEST UNIT READY while the drive reports a unit attention.

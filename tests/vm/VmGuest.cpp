@@ -164,8 +164,16 @@ void CheckCapacity(AtapiDevice& dev) {
         Check("capacity", false, SenseOf(dev));
         return;
     }
-    Check("capacity", blocks == ImageBlocks() && length == 2048,
-           std::to_string(blocks) + " blocks of " + std::to_string(length) + " bytes");
+    // The recorded end is the last block; the raw capacity of a reader's disc is not known
+    // (a drive that writes nothing gives 0).
+    uint32_t size = dev.GetDiscSize();
+    uint8_t drive = dev.GetDriveType();
+    uint32_t capacity = dev.GetCapacity();
+    bool pass = blocks == ImageBlocks() && length == 2048 && size == ImageBlocks() - 1 &&
+                (drive > 2 || capacity == 0);
+    Check("capacity", pass,
+          std::to_string(blocks) + " blocks of " + std::to_string(length) + " bytes, size " +
+              std::to_string(size) + ", capacity " + std::to_string(capacity));
 }
 
 void CheckRead10(AtapiDevice& dev) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/ScsiDevice.h"
+#include "sim/SimEnvironment.h"
 #include "sim/models/Profiles.h"
 
 namespace velkor {
@@ -30,6 +32,24 @@ TEST(Profiles, SimulateSpecNamesDrivesAndDiscs) {
     EXPECT_FALSE(ParseSimulateSpec("dvdwriter:floppy"));
     EXPECT_FALSE(ParseSimulateSpec("dvdwriter,"));
     EXPECT_FALSE(ParseSimulateSpec("zip:none"));
+}
+
+TEST(Profiles, SimulationStandsInForTheMachinesDrives) {
+    const SimulationSetup setup = InstallSimulation("dvdwriter:dvd+r-dl,cdrw:open");
+    ASSERT_TRUE(setup.Bus);
+    EXPECT_EQ(&CurrentDriveBus(), setup.Bus.get());
+    EXPECT_EQ(CurrentDriveBus().ListCdRoots(), (std::vector<std::string>{"/dev/sr0", "/dev/sr1"}));
+    const auto second = setup.Bus->DriveAt("/dev/sr1");
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->TrayOpen());
+    EXPECT_FALSE(second->MediumPresent());
+    EXPECT_TRUE(setup.Bus->DriveAt("/dev/sr0")->MediumPresent());
+    InstallDriveBus(nullptr);
+
+    const SimulationSetup bad = InstallSimulation("dvdwriter:floppy");
+    EXPECT_FALSE(bad.Bus);
+    EXPECT_NE(bad.Error.find("floppy"), std::string::npos);
+    EXPECT_FALSE(InstallSimulation("").Bus);
 }
 
 }  // namespace

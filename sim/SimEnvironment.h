@@ -1,0 +1,25 @@
+// Simulated drives for the whole program: when VELKOR_SIMULATE names drive and disc profiles
+// (sim/models/Profiles.h), a bus of those drives stands in for the machine's, for both
+// transports. The drives sit at /dev/sr0, /dev/sr1, ... on host adapters 0, 1, ...
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "sim/SimBus.h"
+
+namespace velkor {
+
+struct SimulationSetup {
+    std::shared_ptr<SimBus> Bus;  // installed as the drive bus; null when nothing was installed
+    std::string Error;            // why a set value could not be used
+};
+
+// Reads VELKOR_SIMULATE; unset or empty installs nothing. A value that names an unknown
+// profile installs nothing either and says so in Error.
+SimulationSetup InstallSimulationFromEnvironment();
+
+// The same for a given value.
+SimulationSetup InstallSimulation(const std::string& spec);
+
+}  // namespace velkor

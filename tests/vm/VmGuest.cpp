@@ -83,8 +83,6 @@ bool NamesSense(const AtapiDevice& dev) {
     return text.rfind(dev.GetSenseCode() + " ", 0) == 0 && text.size() > 7;
 }
 
-uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
-
 void CheckSptiDiscovery(AtapiDevice& dev) {
     std::string sysfs = SysfsAddressOfSr0();
     if (dev.GetDriveCount() != 1 || !dev.IsDrivePresent(0)) {
@@ -95,8 +93,7 @@ void CheckSptiDiscovery(AtapiDevice& dev) {
     std::string found = Address(e.HostAdapter, e.PathId, e.Target, e.Lun);
     bool pass = std::string(e.RootPath) == "/dev/sr0" && !e.ViaAspi && found == sysfs &&
                 found == Arg("address");
-    Check("spti_discovery", pass,
-           std::string(e.RootPath) + " at " + found + " (sysfs " + sysfs + ")");
+    Check("spti_discovery", pass, std::string(e.RootPath) + " at " + found + " (sysfs " + sysfs + ")");
 }
 
 void CheckAspiDiscovery(AtapiDevice& dev) {
@@ -153,8 +150,8 @@ void CheckDiscType(AtapiDevice& dev) {
 // Blocks on the disc (last LBA + 1) from READ CAPACITY; 0 on failure.
 uint64_t ReadCapacityBlocks(AtapiDevice& dev, uint32_t* blockLength) {
     if (!dev.ReadCapacity()) return 0;
-    *blockLength = Be32(dev.ReadBuf.get() + 4);
-    return uint64_t(Be32(dev.ReadBuf.get())) + 1;
+    *blockLength = dev.GetBE32(4);
+    return uint64_t(dev.GetBE32(0)) + 1;
 }
 
 void CheckCapacity(AtapiDevice& dev) {

@@ -263,8 +263,9 @@ public:
     uint32_t GetTrackCount();
 
     // ---- Speed, write parameters, region, tray and unit control (AtapiDeviceControl.cpp) ------
-    // Repeats TEST UNIT READY while the drive reports a unit attention.
-    void WaitNoUnitAttention();
+    // Repeats TEST UNIT READY while the drive reports a unit attention. False when no drive is
+    // open (nothing reaches a drive) or the attention does not clear within 1000 tries.
+    bool WaitNoUnitAttention();
     // SET CD SPEED: the maximum (FFFFh) when max, else the factors times 176 kB/s (1385 for
     // a DVD), each cut to 16 bits.
     bool SetSpeed(bool max, bool dvd, uint32_t readX, uint32_t writeX);

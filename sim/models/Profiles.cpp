@@ -1,5 +1,7 @@
 #include "sim/models/Profiles.h"
 
+#include "sim/models/IdentifyMemory.h"
+
 #include <functional>
 #include <utility>
 
@@ -87,6 +89,7 @@ DriveModel DvdWriterDrive() {
     m.VendorCommands.BookType = true;
     m.VendorCommands.MediaList = MediaList({{"MCC", "004"}, {"RICOHJPN", "R02"}, {"YUDEN000", "T02"},
                                             {"RICOHJPN", "W11"}, {"MKM", "001"}, {"CMC MAG", "M01"}});
+    PlaceIdentifyBlock(m, 2, 0x4A30);  // the firmware keeps its IDENTIFY data in bank 2
     return m;
 }
 

@@ -104,7 +104,7 @@ TEST_F(ControlTest, TrayAndSpindle) {
     EXPECT_EQ(LastSent(), (Cdb12{0x1B, 0, 0, 0, 0x03, 0, 0, 0, 0, 0, 0, 0}));
     // The disc that came in is reported once as a unit attention, which the wait clears.
     drive_->ClearLog();
-    device_->WaitNoUnitAttention();
+    EXPECT_TRUE(device_->WaitNoUnitAttention());
     EXPECT_EQ(drive_->CountOf(0x00), 2);
     EXPECT_TRUE(device_->IsTrayClosed());
 
@@ -126,14 +126,20 @@ TEST_F(ControlTest, UnreadableTrayStateIsNeitherOpenNorClosed) {
 
 TEST_F(ControlTest, WaitNoUnitAttentionEndsAtOnceWithoutADriveOrAttention) {
     Use("dvdwriter", "open");
-    device_->WaitNoUnitAttention();  // an empty tray is not a unit attention
+    EXPECT_TRUE(device_->WaitNoUnitAttention());  // an empty tray is not a unit attention
     EXPECT_EQ(drive_->CountOf(0x00), 1);
 
-    drive_->AddFault(SimFault::SenseAt(0x00, 1, 0x06, 0x29, 0x00));
-    device_->WaitNoUnitAttention();
+    // A drive that never stops reporting one is given up on.
+    SimFault attention = SimFault::SenseAt(0x00, 1, 0x06, 0x29, 0x00);
+    attention.Times = 1000000;
+    drive_->AddFault(attention);
+    drive_->ClearLog();
+    EXPECT_FALSE(device_->WaitNoUnitAttention());
+    EXPECT_EQ(drive_->CountOf(0x00), 1000);
+
     device_->CloseDrive();
     drive_->ClearLog();
-    device_->WaitNoUnitAttention();  // the record still holds a unit attention, but no drive is open
+    EXPECT_FALSE(device_->WaitNoUnitAttention());  // the record holds a unit attention, but no drive is open
     EXPECT_TRUE(drive_->Log().empty());
 }
 

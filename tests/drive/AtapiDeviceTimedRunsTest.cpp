@@ -262,7 +262,10 @@ TEST_F(TimedRunsTest, QuickFormatWaitsForTheFormat) {
 
 TEST_F(TimedRunsTest, IdentifyBlockFoundInDriveMemory) {
     Use("dvdwriter", "dvd-rom", InterfaceMode::PassThrough,
-        [](DriveModel& m) { PlaceIdentifyBlock(m, 3, 0x1234); });
+        [](DriveModel& m) {
+            m.VendorCommands.Memory.clear();
+            PlaceIdentifyBlock(m, 3, 0x1234);
+        });
     std::memset(device_->ReadBuf.get(), 0xEE, 1024);
     ASSERT_TRUE(device_->ReadIdentifyBlock());
     const auto expected = IdentifyPacketData(drive_->Model());
@@ -274,9 +277,19 @@ TEST_F(TimedRunsTest, IdentifyBlockFoundInDriveMemory) {
     EXPECT_EQ(Sent(0xDF).size(), 16u * 512);
 }
 
+TEST_F(TimedRunsTest, TheDvdWriterProfileKeepsItsIdentifyBlock) {
+    Use("dvdwriter", "none");
+    ASSERT_TRUE(device_->ReadIdentifyBlock());
+    EXPECT_EQ(device_->ReadBuf[0], 0xC0);
+    EXPECT_EQ(device_->ReadBuf[1], 0x85);
+}
+
 TEST_F(TimedRunsTest, IdentifyBlockSearchStopsAtTheFirstFailingRead) {
     Use("dvdwriter", "dvd-rom", InterfaceMode::PassThrough,
-        [](DriveModel& m) { PlaceIdentifyBlock(m, 3, 0x1234); });
+        [](DriveModel& m) {
+            m.VendorCommands.Memory.clear();
+            PlaceIdentifyBlock(m, 3, 0x1234);
+        });
     drive_->AddFault(SimFault::SenseAt(0xDF, 512 * 3, 0x05, 0x21, 0x00));  // bank 3 cannot be read
     EXPECT_FALSE(device_->ReadIdentifyBlock());
     EXPECT_EQ(Sent(0xDF).size(), 512u * 3);

@@ -246,6 +246,30 @@ TEST_F(Identify, MrwAndTexts) {
     EXPECT_FALSE(device_->IsMRWFormatted());
 }
 
+// The id queries take the vendor media id under different conditions; what each gives for the
+// recordable DVD+ discs on a writer with and without the vendor command.
+TEST_F(Identify, MediaIdsOfDvdPlusDiscs) {
+    Use("dvdwriter", "dvd+r-blank");  // drive type 11
+    EXPECT_EQ(device_->GetDVDManufacturerID(), "YUDEN000");
+    EXPECT_EQ(device_->GetDVDMediaTypeID(), "T02");        // vendor id bytes 8-11
+    EXPECT_EQ(device_->GetDVDMediaID12(), "YUDEN000T02");  // vendor id bytes 0-11
+    drive_->LoadDisc(*DiscProfile("dvd+r-dl"));
+    EXPECT_EQ(device_->GetDVDMediaID12(), "MKM");  // the id's NUL padding ends the text
+    drive_->LoadDisc(*DiscProfile("dvd+rw"));
+    EXPECT_EQ(device_->GetDVDMediaTypeID(), "W11\x01");  // from the physical format for a DVD+RW
+    EXPECT_EQ(device_->GetMediaIDText(disc_type::Detect), "RICOHJPNW11");
+    EXPECT_GT(drive_->CountOf(0xDF), 0);
+
+    // Without the vendor command every id comes from the disc's structures.
+    SimMachine machine;
+    machine.AddDrive("/dev/sr0", ScsiAddress{0, 0, 0, 0}, *DriveProfile("novendor"), *DiscProfile("dvd+r-blank"));
+    AtapiDevice device(InterfaceMode::PassThrough);
+    ASSERT_TRUE(device.SelectDrive(0));
+    EXPECT_EQ(device.GetDVDManufacturerID(), "YUDEN000");
+    EXPECT_EQ(device.GetDVDMediaTypeID(), "T02");
+    EXPECT_EQ(device.GetDVDMediaID12(), "");  // no pre-recorded id on a DVD+R
+}
+
 TEST_F(Identify, InquiryOfZerosIsAskedTenTimes) {
     auto drive = machine_.AddDrive("/dev/sr0", ScsiAddress{0, 0, 0, 0}, *DriveProfile("dvdwriter"), *DiscProfile("none"));
     drive->Handle(0x12, [](SimDrive&, const ScsiRequest& r) {

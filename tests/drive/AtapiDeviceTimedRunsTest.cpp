@@ -221,6 +221,17 @@ TEST_F(TimedRunsTest, WaitReady) {
     EXPECT_GE(waited, 900.0);
     EXPECT_LT(waited, 901.0);
 
+    // A timer that reads 0 (no counter) still ends the wait.
+    machine_->Clock().SetNoCounter(true);
+    device_->TestTimer = HiTimer();
+    start = machine_->Clock().Ticks();
+    EXPECT_FALSE(device_->WaitReady(60));
+    waited = double(machine_->Clock().Ticks() - start) / 1e9;
+    EXPECT_GE(waited, 60.0);
+    EXPECT_LT(waited, 61.0);
+    machine_->Clock().SetNoCounter(false);
+    device_->TestTimer = HiTimer();
+
     drive_->ClearFaults();
     drive_->AddFault(SimFault::PlatformErrorAt(0x00, 2, 5));
     EXPECT_FALSE(device_->WaitReady(60));  // the last TEST UNIT READY did not reach the drive

@@ -124,7 +124,7 @@ TEST_F(ControlTest, UnreadableTrayStateIsNeitherOpenNorClosed) {
     EXPECT_FALSE(device_->IsTrayClosed());
 }
 
-TEST_F(ControlTest, WaitNoUnitAttentionEndsAtOnceWithoutADriveOrAttention) {
+TEST_F(ControlTest, WaitNoUnitAttentionEndsWithoutAttentionDriveOrHope) {
     Use("dvdwriter", "open");
     EXPECT_TRUE(device_->WaitNoUnitAttention());  // an empty tray is not a unit attention
     EXPECT_EQ(drive_->CountOf(0x00), 1);
@@ -141,6 +141,22 @@ TEST_F(ControlTest, WaitNoUnitAttentionEndsAtOnceWithoutADriveOrAttention) {
     drive_->ClearLog();
     EXPECT_FALSE(device_->WaitNoUnitAttention());  // the record holds a unit attention, but no drive is open
     EXPECT_TRUE(drive_->Log().empty());
+}
+
+TEST_F(ControlTest, AnImmediateFormatRunsOnInVirtualTime) {
+    Use("dvdwriter", "dvd+rw-blank");
+    const uint8_t list[12] = {0x00, 0x82, 0x00, 0x08, 0, 0, 0, 0, 0x26 << 2, 0, 0, 0};  // FOV, Immed
+    std::copy(list, list + 12, device_->WriteBuf.get());
+    const int64_t start = machine_.Clock().Ticks();
+    ASSERT_TRUE(device_->FormatUnit(0, 0, 12));
+    EXPECT_FALSE(device_->TestUnitReady());
+    EXPECT_TRUE(device_->SenseIs(0x02, 0x04, 0x04));  // format in progress
+    EXPECT_FALSE(device_->Read10(0, 0, 1, 0));
+    EXPECT_TRUE(device_->WaitReady(120));
+    const double took = double(machine_.Clock().Ticks() - start) / 1e9;
+    EXPECT_GE(took, drive_->Model().Control.QuickFormatSeconds);
+    EXPECT_LT(took, drive_->Model().Control.QuickFormatSeconds + 1.0);
+    EXPECT_TRUE(device_->TestUnitReady());
 }
 
 // The region: reading it, a change, the count going down, the last change making it

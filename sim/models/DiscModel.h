@@ -84,18 +84,16 @@ struct DiscModel {
     uint32_t RecordedEnd = 0;  // first block after the recorded data
     DiscStatus Status = DiscStatus::Complete;
     bool LastSessionClosed = true;
-    std::vector<TrackModel> Tracks;
-    uint16_t Sessions = 1;
+    std::vector<TrackModel> Tracks;  // in disc order; the sessions are those of the tracks
     Msf LastSessionLeadIn;      // READ DISC INFORMATION bytes 17-19
     Msf LastPossibleLeadOut;    // READ DISC INFORMATION bytes 21-23
 
     AtipModel Atip;
 
     // Format capacities: the current descriptor's type (1 unformatted, 2 formatted, 3 no medium)
-    // and format type; Mrw marks a disc formatted for Mount Rainier.
+    // and format type (24h: formatted for Mount Rainier).
     uint8_t FormatDescriptorType = 2;
     uint8_t FormatType = 0;
-    bool Mrw = false;
 
     // Identifiers of recordable DVDs: the +R/+RW manufacturer id (8 characters), media type
     // id (3 characters) and revision from the physical format, and the -R/-RW pre-recorded

@@ -186,7 +186,6 @@ DiscModel BlankCdR(std::string name, Msf leadIn, uint8_t subType) {
     DiscModel d = CdR(std::move(name), leadIn, subType);
     d.Status = DiscStatus::Blank;
     d.LastSessionClosed = false;
-    d.Sessions = 1;
     d.Tracks = {Open(1, 1, 0, kCd80Blocks)};
     d.LastSessionLeadIn = leadIn;
     d.LastPossibleLeadOut = d.Atip.LastLeadOutStart;
@@ -217,7 +216,6 @@ DiscModel AppendableCdR(std::string name, Msf leadIn, uint8_t subType, std::vect
     }
     d.RecordedEnd = d.Tracks.back().Start + d.Tracks.back().Size;
     d.Tracks.push_back(Open(number, number, start, kCd80Blocks - start));
-    d.Sessions = number;
     d.LastSessionLeadIn = Msf::FromLba(static_cast<int>(start) - 4650);
     d.LastPossibleLeadOut = d.Atip.LastLeadOutStart;
     return d;
@@ -265,7 +263,6 @@ DiscModel Written(DiscModel d, uint32_t used, DiscStatus status) {
     if (status == DiscStatus::Appendable) {
         d.LastSessionClosed = false;
         d.Tracks.push_back(Open(2, 2, used, d.Capacity - used));
-        d.Sessions = 2;
     }
     return d;
 }

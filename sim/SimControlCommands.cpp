@@ -58,7 +58,15 @@ uint32_t ReportedSpeed(double measured, bool dvd) {
 
 bool FormatRunning(SimDrive& drive) { return CurrentClock().Ticks() < Control(drive).FormatDoneNs; }
 
-SimAnswer FormatInProgress() { return SimAnswer::Check(0x02, 0x04, 0x04); }
+// Not ready, format in progress, with how far the format has come.
+SimAnswer FormatInProgress(SimDrive& drive) {
+    const DriveControlState& c = Control(drive);
+    SimAnswer a = SimAnswer::Check(0x02, 0x04, 0x04);
+    const double span = double(c.FormatDoneNs - c.FormatStartNs);
+    const double done = span > 0 ? double(CurrentClock().Ticks() - c.FormatStartNs) / span : 1.0;
+    drive.ReportProgress(static_cast<uint16_t>(std::clamp(done, 0.0, 1.0) * 65535.0));
+    return a;
+}
 
 SimAnswer SetCdSpeed(SimDrive& drive, const ScsiRequest& request) {
     Control(drive).RequestedReadSpeed = static_cast<uint16_t>(Field16(request, 2));
@@ -210,7 +218,7 @@ SimAnswer FormatUnit(SimDrive& drive, const ScsiRequest& request) {
     if (!HasDisc(drive)) return NoMedium(drive);
     DiscModel& disc = drive.Disc();
     if (!Rewritable(disc) || !Writable(disc, drive.Model().Capabilities)) return IncompatibleMedium();
-    if (FormatRunning(drive)) return FormatInProgress();
+    if (FormatRunning(drive)) return FormatInProgress(drive);
     if ((request.Cdb[1] & 0x10) == 0) return InvalidField();  // a format list is always sent
     if (request.Direction != DataDirection::Out || !request.Data || request.Length < 12)
         return SimAnswer::Check(0x05, 0x1A, 0x00);
@@ -234,7 +242,7 @@ SimAnswer FormatUnit(SimDrive& drive, const ScsiRequest& request) {
 // Commands that need the medium wait while a format runs.
 SimDrive::Handler BusyWhileFormatting(SimDrive::Handler next) {
     return [next](SimDrive& drive, const ScsiRequest& request) -> SimAnswer {
-        if (FormatRunning(drive)) return FormatInProgress();
+        if (FormatRunning(drive)) return FormatInProgress(drive);
         return next ? next(drive, request) : InvalidOpcode();
     };
 }

@@ -229,15 +229,20 @@ ScsiOutcome SimDrive::Execute(const ScsiRequest& request) {
     outcome.Status = answer.Status;
     const bool hasData = request.Direction != DataDirection::None && request.Data != nullptr;
     outcome.Transferred = hasData ? std::min(answer.Transferred, request.Length) : 0;
+    std::array<uint8_t, 18> sense{};
     if (answer.Status == scsi_status::CheckCondition && answer.SenseKey != 0) {
-        const std::array<uint8_t, 18> sense = MakeSense(answer.SenseKey, answer.Asc, answer.Ascq);
+        sense = MakeSense(answer.SenseKey, answer.Asc, answer.Ascq);
+        if (progress_) {  // SKSV and the progress indication
+            sense[15] = 0x80;
+            sense[16] = static_cast<uint8_t>(*progress_ >> 8);
+            sense[17] = static_cast<uint8_t>(*progress_);
+        }
         std::copy(sense.begin(), sense.end(), outcome.Sense.begin());
         outcome.SenseLength = static_cast<uint8_t>(sense.size());
     }
     // REQUEST SENSE reports (and clears) the sense of the command before it.
-    if (opcode != 0x03)
-        pendingSense_ = outcome.SenseLength ? MakeSense(answer.SenseKey, answer.Asc, answer.Ascq)
-                                            : std::array<uint8_t, 18>{};
+    if (opcode != 0x03) pendingSense_ = sense;
+    progress_.reset();
     entry.Status = answer.Status;
     log_.push_back(entry);
     return outcome;

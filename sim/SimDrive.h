@@ -95,6 +95,9 @@ public:
     void Handle(uint8_t opcode, Handler handler);
     // The handler of opcode (empty when none), for a handler that extends it.
     Handler HandlerFor(uint8_t opcode) const;
+    // For a handler: the sense of the command it answers carries this progress indication
+    // (0-65535, sense-key specific bytes) of a long operation.
+    void ReportProgress(uint16_t progress) { progress_ = progress; }
     void AddFault(const SimFault& fault);
     void ClearFaults();
 
@@ -142,6 +145,7 @@ private:
     std::vector<SimCommand> log_;
     std::array<uint8_t, 18> pendingSense_{};
     bool mediumPresent_ = false;
+    std::optional<uint16_t> progress_;
     DiscModel disc_;
     SimScanState scan_;
     uint32_t garbageCount_ = 0;

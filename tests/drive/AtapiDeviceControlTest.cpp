@@ -151,6 +151,11 @@ TEST_F(ControlTest, AnImmediateFormatRunsOnInVirtualTime) {
     ASSERT_TRUE(device_->FormatUnit(0, 0, 12));
     EXPECT_FALSE(device_->TestUnitReady());
     EXPECT_TRUE(device_->SenseIs(0x02, 0x04, 0x04));  // format in progress
+    machine_.Clock().AdvanceSeconds(drive_->Model().Control.QuickFormatSeconds / 2);
+    EXPECT_FALSE(device_->TestUnitReady());
+    const auto sense = drive_->PendingSense();
+    EXPECT_EQ(sense[15], 0x80);  // progress indication valid
+    EXPECT_NEAR(sense[16] << 8 | sense[17], 0x8000, 0x100);
     EXPECT_FALSE(device_->Read10(0, 0, 1, 0));
     EXPECT_TRUE(device_->WaitReady(120));
     const double took = double(machine_.Clock().Ticks() - start) / 1e9;

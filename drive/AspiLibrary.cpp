@@ -24,8 +24,9 @@ std::optional<VelkorAspiBackend> g_override;
 
 std::string ProgramFolder() {
     char buffer[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return {};
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    // A link that fills the buffer may have been cut: no folder rather than a wrong one.
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) return {};
     const std::string exe(buffer, static_cast<size_t>(n));
     const size_t slash = exe.rfind('/');
     return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
@@ -91,7 +92,8 @@ std::string AspiLibraryPath() {
         std::lock_guard lock(g_mutex);
         if (!g_path.empty()) return g_path;
     }
-    return ProgramFolder() + kLibraryName;
+    const std::string folder = ProgramFolder();
+    return folder.empty() ? std::string() : folder + kLibraryName;
 }
 
 void SetAspiLibraryPath(std::string path) {
@@ -108,7 +110,11 @@ void OverrideAspiBackend(const VelkorAspiBackend* backend) {
 }
 
 void* OpenAspiLibrary() {
-    void* handle = ::dlopen(AspiLibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Only a path names the file: dlopen would look a bare name up in LD_LIBRARY_PATH and
+    // the system's folders, and load whatever library of that name it finds there.
+    const std::string path = AspiLibraryPath();
+    if (path.find('/') == std::string::npos) return nullptr;
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) return nullptr;
     // A library without the entry point is not ours (or is a stand-in): it keeps its devices.
     if (auto attach = reinterpret_cast<VelkorAspiAttachBackendFn>(::dlsym(handle, "VelkorAspiAttachBackend"))) {

@@ -9,12 +9,14 @@
 
 namespace velkor {
 
-// libwnaspi32.so in the running program's folder, unless a test named another file.
+// libwnaspi32.so in the running program's folder, unless a test named another file; empty
+// when the program's folder is not known.
 std::string AspiLibraryPath();
 // An empty path restores the default.
 void SetAspiLibraryPath(std::string path);
 
-// dlopen of AspiLibraryPath(), the backend attached as above; nullptr when it does not load.
+// dlopen of AspiLibraryPath(), the backend attached as above; nullptr when it does not load
+// or is not a path (a bare name would be searched for in the system's folders).
 void* OpenAspiLibrary();
 
 // Tests: a backend of their own (copied) to attach instead; nullptr ends it.

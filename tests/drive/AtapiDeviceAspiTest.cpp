@@ -397,6 +397,26 @@ TEST_F(AspiTest, WithoutTheManagerThereAreNoDrivesAndCommandsFailCleanly) {
     EXPECT_FLOAT_EQ(device.Timeout, 5.0f);
 }
 
+TEST_F(AspiTest, TheManagerIsLoadedOnlyFromAPathNeverByASearchedName) {
+    // The default is the file beside the program.
+    EXPECT_EQ(AspiLibraryPath(), BesideTest("libwnaspi32.so"));
+    // Keep the real library loaded: a bare name would then be found by its soname, as it
+    // would be found in LD_LIBRARY_PATH or the system's folders.
+    void* real = dlopen(BesideTest("libwnaspi32.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(real, nullptr);
+    ASSERT_NE(dlopen("libwnaspi32.so", RTLD_NOW | RTLD_NOLOAD), nullptr);
+    dlclose(real);  // the one extra reference of the check above
+
+    SetAspiLibraryPath("libwnaspi32.so");
+    EXPECT_EQ(OpenAspiLibrary(), nullptr);
+    AtapiDevice device(InterfaceMode::PassThrough);
+    EXPECT_FALSE(device.IsASPIAvailable());
+    EXPECT_FALSE(device.LoadASPI());
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].Caption, "Error FS 002");
+    dlclose(real);
+}
+
 TEST_F(AspiTest, NotNtUsesTheManagerEvenInPassThroughMode) {
     ScopedPlatformNT notNt(false);
     machine_.AddDrive("/dev/sr0", ScsiAddress{2, 0, 1, 0});

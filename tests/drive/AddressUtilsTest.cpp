@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace velkor {
 namespace {
 
@@ -29,6 +31,16 @@ TEST(AddressUtils, NegativeFrameCountsTruncateTowardZero) {
     EXPECT_EQ(LBAToFrames(-301), -1);
     EXPECT_EQ(LBAToSeconds(-301), -2);
     EXPECT_EQ(LBAToMinutes(-301), 0);
+}
+
+TEST(AddressUtils, AddressesFromAnywhereWrapAt32BitsWithoutOverflow) {
+    // An LBA or MSF from a drive's answer may be any value; the arithmetic wraps as 32-bit
+    // arithmetic does (the sanitizer build fails on a signed overflow).
+    EXPECT_EQ(Msf::FromLba(INT32_MAX), (Msf{-477218, -33, -24}));
+    EXPECT_EQ(Msf::FromLba(INT32_MIN), (Msf{-477218, -33, -23}));
+    EXPECT_EQ(MSFToLBA(INT32_MAX, 59, 74), -151);
+    EXPECT_EQ(IntAbs(INT32_MIN), INT32_MIN);
+    EXPECT_EQ(BinToBCD(INT32_MIN), 858993464);
 }
 
 TEST(AddressUtils, BinToBcd) {

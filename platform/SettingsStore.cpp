@@ -105,7 +105,9 @@ SettingsStore SettingsStore::ForCurrentUser() {
 
 std::optional<SettingsData> SettingsStore::Load() const {
     if (file_.empty()) return std::nullopt;
-    UniqueFd fd(::open(file_.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking: a FIFO or device in the file's place must not stop the program on open.
+    // It is refused just below; a regular file reads the same either way.
+    UniqueFd fd(::open(file_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.ok()) return errno == ENOENT ? std::optional<SettingsData>(SettingsData{}) : std::nullopt;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes)

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -114,6 +116,20 @@ TEST(SettingsStore, DamagedLineIsDroppedOnWriteAndTheRestKept) {
     const auto data = SettingsStore::ForCurrentUser().Load();
     EXPECT_NE(data->Find(kKey, "A"), nullptr);
     EXPECT_NE(data->Find(kKey, "B"), nullptr);
+}
+
+TEST(SettingsStore, FifoInPlaceOfTheFileIsRefusedWithoutWaiting) {
+    test::ScopedRegistry registry;
+    std::filesystem::create_directories(registry.File().parent_path());
+    ASSERT_EQ(::mkfifo(registry.File().c_str(), 0600), 0);
+    auto load = std::async(std::launch::async, [] { return SettingsStore::ForCurrentUser().Load(); });
+    if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Blocked on open: a writer lets it go, so that the test fails instead of hanging.
+        std::ofstream(registry.File()) << "";
+        FAIL() << "reading the settings waited for a writer";
+    }
+    EXPECT_FALSE(load.get());
+    EXPECT_FALSE(SettingsStore::ForCurrentUser().SetValue(kKey, Dword("A", 1)));
 }
 
 // Two instances of the program write different values at the same time: none is lost.

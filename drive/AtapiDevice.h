@@ -33,10 +33,6 @@ enum class InterfaceMode : int32_t {
     PassThrough = 2,        // pass-through (SPTI)
 };
 
-// Entry points of the ASPI manager library.
-using GetASPI32SupportInfoFn = uint32_t (*)();
-using SendASPI32CommandFn = uint32_t (*)(void* request);
-
 // Closes a library opened with dlopen.
 struct LibraryCloser {
     void operator()(void* handle) const;

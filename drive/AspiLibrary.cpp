@@ -1,13 +1,13 @@
 #include "drive/AspiLibrary.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <optional>
 
+#include "platform/ExecutableFolder.h"
 #include "platform/ScsiDevice.h"
 #include "platform/aspi/wnaspi32.h"
 #include "platform/linux/LinuxDriveBus.h"
@@ -21,16 +21,6 @@ constexpr char kLibraryName[] = "libwnaspi32.so";
 std::mutex g_mutex;
 std::string g_path;
 std::optional<VelkorAspiBackend> g_override;
-
-std::string ProgramFolder() {
-    char buffer[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-    // A link that fills the buffer may have been cut: no folder rather than a wrong one.
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) return {};
-    const std::string exe(buffer, static_cast<size_t>(n));
-    const size_t slash = exe.rfind('/');
-    return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
-}
 
 // The simulated bus through the library's backend table. Every call asks the bus that is
 // installed at that moment, so nothing here outlives a bus.
@@ -92,7 +82,7 @@ std::string AspiLibraryPath() {
         std::lock_guard lock(g_mutex);
         if (!g_path.empty()) return g_path;
     }
-    const std::string folder = ProgramFolder();
+    const std::string folder = ExecutableFolder();
     return folder.empty() ? std::string() : folder + kLibraryName;
 }
 

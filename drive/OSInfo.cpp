@@ -1,14 +1,11 @@
 #include "drive/OSInfo.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
+#include "platform/ExecutableFolder.h"
 #include "platform/SettingsStore.h"
 #include "platform/TempDir.h"
 
@@ -91,10 +88,9 @@ bool OSInfo::WriteInt(const std::string& app, const std::string& name, int value
 
 std::string OSInfo::GetTempDir() {
     if (auto folder = PrivateTempDir()) return *folder + "/";
-    std::error_code error;
-    std::string folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    return folder;
+    // The program's folder; the current one when even that is unknown (never the root).
+    const std::string folder = ExecutableFolder();
+    return folder.empty() ? "./" : folder;
 }
 
 std::string OSInfo::GetFileVersion() {

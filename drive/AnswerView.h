@@ -27,6 +27,11 @@ public:
     std::optional<uint32_t> BE16(size_t pos) const { return BigEndian(pos, 2); }
     std::optional<uint32_t> BE24(size_t pos) const { return BigEndian(pos, 3); }
     std::optional<uint32_t> BE32(size_t pos) const { return BigEndian(pos, 4); }
+    // Bit `bit` (0 the lowest) of the byte at pos.
+    std::optional<bool> Bit(size_t pos, int bit) const {
+        if (!Has(pos, 1)) return std::nullopt;
+        return ((data_[pos] >> bit) & 1) != 0;
+    }
 
     // The first n bytes (or all of them when the answer is shorter).
     AnswerView Prefix(size_t n) const { return AnswerView(data_, n < size_ ? n : size_); }
@@ -36,6 +41,12 @@ public:
         const auto length = BE16(0);
         if (!length) return AnswerView();
         return Prefix(static_cast<size_t>(*length) + 2);
+    }
+    // The same for a leading 32-bit length field (GET CONFIGURATION, GET PERFORMANCE).
+    AnswerView Announced32() const {
+        const auto length = BE32(0);
+        if (!length) return AnswerView();
+        return Prefix(static_cast<size_t>(*length) + 4);
     }
 
 private:

@@ -49,9 +49,7 @@ AnswerView FullToc(AtapiDevice& d) {
 
 AnswerView WriteSpeeds(AtapiDevice& d) {
     if (!d.GetPerformance(0, 0, 50, 3, 0, kPerformanceAllocation)) return AnswerView();
-    const AnswerView answer = d.LastAnswer(kPerformanceAllocation);
-    const auto length = answer.BE32(0);  // the performance data length counts after itself
-    return length ? answer.Prefix(static_cast<size_t>(*length) + 4) : AnswerView();
+    return d.LastAnswer(kPerformanceAllocation).Announced32();
 }
 
 std::optional<uint32_t> ReadCapacityLba(AtapiDevice& d) {

@@ -9,12 +9,6 @@ std::optional<uint32_t> TwoBytes(AnswerView answer, size_t low, size_t high) {
     if (!lo || !hi) return std::nullopt;
     return (static_cast<uint32_t>(*hi) << 8) + *lo;
 }
-
-std::optional<bool> Bit(AnswerView answer, size_t pos, int bit) {
-    const auto byte = answer.U8(pos);
-    if (!byte) return std::nullopt;
-    return ((*byte >> bit) & 1) != 0;
-}
 }  // namespace
 
 namespace disc_info {
@@ -46,9 +40,9 @@ std::optional<int32_t> NextWritable(AnswerView answer) {
 
 std::optional<uint32_t> FreeBlocks(AnswerView answer) { return answer.BE32(16); }
 std::optional<uint32_t> Size(AnswerView answer) { return answer.BE32(24); }
-std::optional<bool> Blank(AnswerView answer) { return Bit(answer, 6, 6); }
-std::optional<bool> FixedPacket(AnswerView answer) { return Bit(answer, 6, 4); }
-std::optional<bool> NextWritableValid(AnswerView answer) { return Bit(answer, 7, 0); }
+std::optional<bool> Blank(AnswerView answer) { return answer.Bit(6, 6); }
+std::optional<bool> FixedPacket(AnswerView answer) { return answer.Bit(6, 4); }
+std::optional<bool> NextWritableValid(AnswerView answer) { return answer.Bit(7, 0); }
 }  // namespace track_info
 
 namespace format_capacities {

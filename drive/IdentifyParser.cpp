@@ -6,12 +6,6 @@ namespace velkor {
 
 namespace {
 
-std::optional<bool> Bit(AnswerView answer, size_t pos, int bit) {
-    const auto byte = answer.U8(pos);
-    if (!byte) return std::nullopt;
-    return ((*byte >> bit) & 1) != 0;
-}
-
 // A time of three bytes M, S, F at pos.
 std::optional<uint32_t> TimeAt(AnswerView answer, size_t pos) {
     if (!answer.Has(pos, 3)) return std::nullopt;
@@ -92,17 +86,13 @@ AnswerView Announced(AnswerView answer) {
 
 namespace capabilities {
 AnswerView Announced(AnswerView answer) { return answer.Announced16(); }
-std::optional<bool> ReadsDvd(AnswerView answer) { return Bit(answer, 10, 3); }
-std::optional<bool> WritesCdR(AnswerView answer) { return Bit(answer, 11, 0); }
-std::optional<bool> WritesCdRw(AnswerView answer) { return Bit(answer, 11, 1); }
+std::optional<bool> ReadsDvd(AnswerView answer) { return answer.Bit(10, 3); }
+std::optional<bool> WritesCdR(AnswerView answer) { return answer.Bit(11, 0); }
+std::optional<bool> WritesCdRw(AnswerView answer) { return answer.Bit(11, 1); }
 }  // namespace capabilities
 
 namespace configuration {
-AnswerView Announced(AnswerView answer) {
-    const auto length = answer.BE32(0);
-    if (!length) return AnswerView();
-    return answer.Prefix(static_cast<size_t>(*length) + 4);
-}
+AnswerView Announced(AnswerView answer) { return answer.Announced32(); }
 
 std::optional<uint32_t> CurrentProfile(AnswerView answer) { return answer.BE16(6); }
 

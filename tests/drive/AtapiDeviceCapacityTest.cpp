@@ -1,30 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "drive/AtapiDevice.h"
-#include "sim/SimMachine.h"
-#include "sim/models/Profiles.h"
+#include "support/SimDriveFixture.h"
 
 namespace velkor {
 namespace {
 
-class CapacityTest : public ::testing::Test {
+class CapacityTest : public SimDriveFixture {
 protected:
+    // The named disc, changed by adjust first.
     void Use(const char* driveName, const char* discName, void (*adjust)(DiscModel&) = nullptr) {
         DiscModel disc = *DiscProfile(discName);
         if (adjust) adjust(disc);
-        device_.reset();
-        drive_.reset();
-        machine_.reset();
-        machine_ = std::make_unique<SimMachine>();
-        drive_ = machine_->AddDrive("/dev/sr0", ScsiAddress{0, 0, 0, 0}, *DriveProfile(driveName), std::move(disc));
-        device_ = std::make_unique<AtapiDevice>(InterfaceMode::PassThrough);
-        ASSERT_TRUE(device_->SelectDrive(0));
-        drive_->ClearLog();
+        SimDriveFixture::Use(*DriveProfile(driveName), std::move(disc));
     }
-
-    std::unique_ptr<SimMachine> machine_;
-    std::shared_ptr<SimDrive> drive_;
-    std::unique_ptr<AtapiDevice> device_;
 };
 
 constexpr uint32_t kCd80 = 359849;  // lead-out 79:59:74

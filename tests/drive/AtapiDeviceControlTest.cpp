@@ -1,27 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "drive/AtapiDevice.h"
 #include "drive/RegionState.h"
-#include "sim/SimMachine.h"
-#include "sim/models/Profiles.h"
+#include "support/SimDriveFixture.h"
 
 namespace velkor {
 namespace {
 
-class ControlTest : public ::testing::Test {
+class ControlTest : public SimDriveFixture {
 protected:
-    void Use(const char* driveName, const char* discName) {
-        drive_ = machine_.AddDrive("/dev/sr0", ScsiAddress{0, 0, 0, 0}, *DriveProfile(driveName), *DiscProfile(discName));
-        device_ = std::make_unique<AtapiDevice>(InterfaceMode::PassThrough);
-        ASSERT_TRUE(device_->SelectDrive(0));
-        drive_->ClearLog();
-    }
-    Cdb12 LastSent() const { return drive_->Log().back().Cdb; }
     std::array<uint8_t, 52>& Page() { return drive_->Model().Control.WriteParameters; }
-
-    SimMachine machine_;
-    std::shared_ptr<SimDrive> drive_;
-    std::unique_ptr<AtapiDevice> device_;
 };
 
 TEST_F(ControlTest, SpeedRequests) {
@@ -147,18 +134,18 @@ TEST_F(ControlTest, AnImmediateFormatRunsOnInVirtualTime) {
     Use("dvdwriter", "dvd+rw-blank");
     const uint8_t list[12] = {0x00, 0x82, 0x00, 0x08, 0, 0, 0, 0, 0x26 << 2, 0, 0, 0};  // FOV, Immed
     std::copy(list, list + 12, device_->WriteBuf.get());
-    const int64_t start = machine_.Clock().Ticks();
+    const int64_t start = machine_->Clock().Ticks();
     ASSERT_TRUE(device_->FormatUnit(0, 0, 12));
     EXPECT_FALSE(device_->TestUnitReady());
     EXPECT_TRUE(device_->SenseIs(0x02, 0x04, 0x04));  // format in progress
-    machine_.Clock().AdvanceSeconds(drive_->Model().Control.QuickFormatSeconds / 2);
+    machine_->Clock().AdvanceSeconds(drive_->Model().Control.QuickFormatSeconds / 2);
     EXPECT_FALSE(device_->TestUnitReady());
     const auto sense = drive_->PendingSense();
     EXPECT_EQ(sense[15], 0x80);  // progress indication valid
     EXPECT_NEAR(sense[16] << 8 | sense[17], 0x8000, 0x100);
     EXPECT_FALSE(device_->Read10(0, 0, 1, 0));
     EXPECT_TRUE(device_->WaitReady(120));
-    const double took = double(machine_.Clock().Ticks() - start) / 1e9;
+    const double took = double(machine_->Clock().Ticks() - start) / 1e9;
     EXPECT_GE(took, drive_->Model().Control.QuickFormatSeconds);
     EXPECT_LT(took, drive_->Model().Control.QuickFormatSeconds + 1.0);
     EXPECT_TRUE(device_->TestUnitReady());

@@ -2,35 +2,26 @@
 
 #include <cstring>
 
-#include "drive/AtapiDevice.h"
 #include "drive/AspiLibrary.h"
-#include "sim/SimMachine.h"
 #include "sim/models/IdentifyMemory.h"
-#include "sim/models/Profiles.h"
+#include "support/SimDriveFixture.h"
 
 namespace velkor {
 namespace {
 
-class TimedRunsTest : public ::testing::Test {
+class TimedRunsTest : public SimDriveFixture {
 protected:
     ~TimedRunsTest() override {
         device_.reset();
         OverrideAspiBackend(nullptr);
     }
 
+    // The named drive, changed by adjust first.
     void Use(const char* driveName, const char* discName, InterfaceMode mode = InterfaceMode::PassThrough,
              void (*adjust)(DriveModel&) = nullptr) {
         DriveModel model = *DriveProfile(driveName);
         if (adjust) adjust(model);
-        // A machine of its own for each drive: the clock starts again.
-        device_.reset();
-        drive_.reset();
-        machine_.reset();
-        machine_ = std::make_unique<SimMachine>();
-        drive_ = machine_->AddDrive("/dev/sr0", ScsiAddress{0, 0, 0, 0}, model, *DiscProfile(discName));
-        device_ = std::make_unique<AtapiDevice>(mode);
-        ASSERT_TRUE(device_->SelectDrive(0));
-        drive_->ClearLog();
+        SimDriveFixture::Use(std::move(model), *DiscProfile(discName), mode);
     }
     std::vector<SimCommand> Sent(uint8_t opcode) const {
         std::vector<SimCommand> out;
@@ -39,10 +30,6 @@ protected:
         return out;
     }
     static uint32_t Lba(const SimCommand& c) { return uint32_t{c.Cdb[2]} << 24 | c.Cdb[3] << 16 | c.Cdb[4] << 8 | c.Cdb[5]; }
-
-    std::unique_ptr<SimMachine> machine_;
-    std::shared_ptr<SimDrive> drive_;
-    std::unique_ptr<AtapiDevice> device_;
 };
 
 // The rate a timed run measures is the drive's speed at that place, on CD and DVD, CAV and

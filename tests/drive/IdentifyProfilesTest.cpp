@@ -1,28 +1,13 @@
 // Disc and drive identification over the simulated drive and disc profiles.
 #include <gtest/gtest.h>
 
-#include "drive/AtapiDevice.h"
 #include "drive/IdentifyParser.h"
-#include "sim/SimMachine.h"
-#include "sim/models/Profiles.h"
+#include "support/SimDriveFixture.h"
 
 namespace velkor {
 namespace {
 
-class Identify : public ::testing::Test {
-protected:
-    void Use(const DriveModel& drive, const DiscModel& disc) {
-        drive_ = machine_.AddDrive("/dev/sr0", ScsiAddress{0, 0, 0, 0}, drive, disc);
-        device_ = std::make_unique<AtapiDevice>(InterfaceMode::PassThrough);
-        ASSERT_TRUE(device_->SelectDrive(0));
-        drive_->ClearLog();
-    }
-    void Use(const char* drive, const char* disc) { Use(*DriveProfile(drive), *DiscProfile(disc)); }
-
-    SimMachine machine_;
-    std::shared_ptr<SimDrive> drive_;
-    std::unique_ptr<AtapiDevice> device_;
-};
+using Identify = SimDriveFixture;
 
 struct DriveCase {
     const char* drive;
@@ -34,7 +19,7 @@ TEST_F(Identify, DiscoveryStoresEachDrivesTypeAndCdrWriting) {
     const DriveCase cases[] = {{"cdrom", 1, false}, {"dvdrom", 2, false},   {"cdrw", 3, true},    {"combo", 4, true},
                                {"dvdwriter", 11, true}, {"dvdminus", 10, true}, {"novendor", 9, true}};
     int host = 0;
-    for (const auto& c : cases) machine_.AddDrive("/dev/sr" + std::to_string(host), ScsiAddress{host++, 0, 0, 0},
+    for (const auto& c : cases) machine_->AddDrive("/dev/sr" + std::to_string(host), ScsiAddress{host++, 0, 0, 0},
                                                   *DriveProfile(c.drive), *DiscProfile("none"));
     AtapiDevice device(InterfaceMode::PassThrough);
     ASSERT_EQ(device.GetDriveCount(), std::size(cases));
@@ -271,7 +256,7 @@ TEST_F(Identify, MediaIdsOfDvdPlusDiscs) {
 }
 
 TEST_F(Identify, InquiryOfZerosIsAskedTenTimes) {
-    auto drive = machine_.AddDrive("/dev/sr0", ScsiAddress{0, 0, 0, 0}, *DriveProfile("dvdwriter"), *DiscProfile("none"));
+    auto drive = machine_->AddDrive("/dev/sr0", ScsiAddress{0, 0, 0, 0}, *DriveProfile("dvdwriter"), *DiscProfile("none"));
     drive->Handle(0x12, [](SimDrive&, const ScsiRequest& r) {
         const std::vector<uint8_t> zeros(96, 0);
         return SimAnswer::Good(SimDrive::Reply(r, zeros.data(), zeros.size()));

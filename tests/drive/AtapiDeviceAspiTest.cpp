@@ -10,6 +10,7 @@
 
 #include "drive/AspiLibrary.h"
 #include "drive/AtapiDevice.h"
+#include "platform/ExecutableFolder.h"
 #include "platform/MessageBox.h"
 #include "sim/SimMachine.h"
 
@@ -19,12 +20,7 @@ namespace {
 const Cdb12 kTestUnitReady{};
 const Cdb12 kInquiry{0x12, 0, 0, 0, 96, 0, 0, 0, 0, 0, 0, 0};
 
-std::string BesideTest(const std::string& file) {
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string path(exe, n > 0 ? static_cast<size_t>(n) : 0);
-    return path.substr(0, path.rfind('/') + 1) + file;
-}
+std::string BesideTest(const std::string& file) { return ExecutableFolder() + file; }
 
 // Every box shown, with whether the manager library was still loaded at that moment.
 struct BoxRecorder {

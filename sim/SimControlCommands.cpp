@@ -119,7 +119,8 @@ SimAnswer ModeSelect10(SimDrive& drive, const ScsiRequest& request) {
     auto& page = Control(drive).WriteParameters;
     const uint32_t descriptors = length >= 8 ? (uint32_t{request.Data[6]} << 8 | request.Data[7]) : 0;
     const size_t at = 8 + descriptors;
-    if (length < at + 2 || (request.Data[at] & 0x3F) != 0x05) return SimAnswer::Check(0x05, 0x26, 0x00);
+    // The page code, its length and the byte with the write type must all be in the list.
+    if (length < at + 3 || (request.Data[at] & 0x3F) != 0x05) return SimAnswer::Check(0x05, 0x26, 0x00);
     const uint8_t writeType = request.Data[at + 2] & 0x0F;
     if (writeType > 4) return SimAnswer::Check(0x05, 0x26, 0x00);
     const size_t n = std::min<size_t>(page.size() - 2, length - at - 2);

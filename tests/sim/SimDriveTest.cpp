@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include "sim/SimMachine.h"
 
@@ -175,6 +177,44 @@ TEST(SimBus, ListsOpensAndDescribesItsDrives) {
     EXPECT_EQ(bus.Open("/dev/sr7", &error), nullptr);
     EXPECT_EQ(error, ENOENT);
     EXPECT_EQ(&CurrentDriveBus(), &bus);
+}
+
+// MODE SELECT reads only what its parameter list holds: a list cut before the write type is
+// a parameter list error, never a read past it.
+TEST(SimDrive, ModeSelectStaysInsideItsParameterList) {
+    SimMachine machine;
+    auto drive = machine.AddDrive("/dev/sr0", ScsiAddress{0, 0, 0, 0});
+    const std::vector<uint8_t> header(8, 0);
+    struct Case {
+        std::vector<uint8_t> page;  // after the 8-byte header
+        bool accepted;
+    } cases[] = {
+        {{}, false},
+        {{0x05}, false},
+        {{0x05, 0x32}, false},
+        {{0x05, 0x32, 0x41}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page.size());
+        std::vector<uint8_t> list = header;
+        list.insert(list.end(), c.page.begin(), c.page.end());
+        // Exactly the list: a read past it is out of bounds.
+        const auto data = std::make_unique<uint8_t[]>(list.size());
+        std::copy(list.begin(), list.end(), data.get());
+        ScsiRequest r;
+        r.Cdb = {0x55, 0x10, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(list.size()), 0, 0, 0};
+        r.Direction = DataDirection::Out;
+        r.Data = data.get();
+        r.Length = static_cast<uint32_t>(list.size());
+        const ScsiOutcome outcome = drive->Execute(r);
+        if (c.accepted) {
+            EXPECT_EQ(outcome.Status, scsi_status::Good);
+            EXPECT_EQ(drive->Model().Control.WriteParameters[2], 0x41);
+        } else {
+            EXPECT_EQ(outcome.Status, scsi_status::CheckCondition);
+            EXPECT_EQ(outcome.Sense[12], 0x26);  // invalid field in parameter list
+        }
+    }
 }
 
 }  // namespace

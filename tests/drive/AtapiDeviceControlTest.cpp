@@ -195,5 +195,21 @@ TEST_F(ControlTest, RegionReadFailures) {
     EXPECT_EQ(device_->GetRegion(), 2);
 }
 
+// Random answers of random length: every control query gives one of its own values and
+// reads nothing outside what the drive moved.
+TEST_F(ControlTest, GarbageAnswersStayInBounds) {
+    Use("dvdwriter", "dvd+rw");
+    drive_->AddFault(SimFault::GarbageTimes(1000000, 11));
+    for (int i = 0; i < 100; ++i) {
+        device_->SetWriteMode(i % 14, i % 3 == 0, 32, 150, i % 2 == 0);
+        device_->IsTrayOpen();
+        device_->IsTrayClosed();
+        const int region = device_->GetRegion();
+        EXPECT_GE(region, -1);
+        EXPECT_LE(region, 8);
+        device_->WaitNoUnitAttention();
+    }
+}
+
 }  // namespace
 }  // namespace velkor

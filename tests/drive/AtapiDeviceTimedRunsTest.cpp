@@ -297,5 +297,14 @@ TEST_F(TimedRunsTest, IdentifyBlockSearchStopsAtTheFirstFailingRead) {
     EXPECT_EQ(Sent(0xDF).size(), 1u);
 }
 
+// Random answers of random length to the laser power and memory reads: a figure or its
+// failure value, and nothing read outside what the drive moved.
+TEST_F(TimedRunsTest, GarbageAnswersStayInBounds) {
+    Use("dvdwriter", "dvd-rom");
+    drive_->AddFault(SimFault::GarbageTimes(1000000, 5, 0xDF));
+    for (int i = 0; i < 50; ++i) EXPECT_GE(device_->GetLaserDecay(i % 2, 0), -1.0);
+    device_->ReadIdentifyBlock();
+}
+
 }  // namespace
 }  // namespace velkor

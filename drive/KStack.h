@@ -16,7 +16,6 @@ public:
         items_.pop_back();
         return top;
     }
-    bool Empty() const { return items_.empty(); }
 
 private:
     std::vector<uint8_t> items_;

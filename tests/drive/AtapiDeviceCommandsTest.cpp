@@ -4,26 +4,12 @@
 #include <functional>
 
 #include "drive/AtapiDevice.h"
-#include "sim/SimMachine.h"
-#include "sim/models/Profiles.h"
+#include "support/SimDriveFixture.h"
 
 namespace velkor {
 namespace {
 
-class CommandsTest : public ::testing::Test {
-protected:
-    void Use(const char* driveName, const char* discName) {
-        drive_ = machine_.AddDrive("/dev/sr0", ScsiAddress{0, 0, 0, 0}, *DriveProfile(driveName), *DiscProfile(discName));
-        device_ = std::make_unique<AtapiDevice>(InterfaceMode::PassThrough);
-        ASSERT_TRUE(device_->SelectDrive(0));
-        drive_->ClearLog();
-    }
-    Cdb12 LastSent() const { return drive_->Log().back().Cdb; }
-
-    SimMachine machine_;
-    std::shared_ptr<SimDrive> drive_;
-    std::unique_ptr<AtapiDevice> device_;
-};
+using CommandsTest = SimDriveFixture;
 
 TEST_F(CommandsTest, OperationsSendTheirBlocksAndMoveTheirData) {
     Use("dvdwriter", "dvd+r");

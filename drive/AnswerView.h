@@ -33,6 +33,12 @@ public:
         return ((data_[pos] >> bit) & 1) != 0;
     }
 
+    // The field of `width` bits starting at bit `shift` of byte pos.
+    std::optional<uint8_t> Bits(size_t pos, int shift, int width) const {
+        if (!Has(pos, 1)) return std::nullopt;
+        return static_cast<uint8_t>((data_[pos] >> shift) & ((1u << width) - 1));
+    }
+
     // The first n bytes (or all of them when the answer is shorter).
     AnswerView Prefix(size_t n) const { return AnswerView(data_, n < size_ ? n : size_); }
     // Narrowed to what a leading 16-bit length field announces: the field counts the bytes

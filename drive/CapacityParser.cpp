@@ -13,15 +13,13 @@ std::optional<uint32_t> TwoBytes(AnswerView answer, size_t low, size_t high) {
 
 namespace disc_info {
 std::optional<uint8_t> DiscStatus(AnswerView answer) {
-    const auto b = answer.U8(2);
-    if (!b) return std::nullopt;
-    return static_cast<uint8_t>(*b & 3);
+    return answer.Bits(2, 0, 2);
 }
 
 std::optional<bool> LastSessionComplete(AnswerView answer) {
-    const auto b = answer.U8(2);
-    if (!b) return std::nullopt;
-    return ((*b >> 2) & 3) == 3;
+    const auto state = answer.Bits(2, 2, 2);
+    if (!state) return std::nullopt;
+    return *state == 3;
 }
 
 std::optional<uint32_t> SessionCount(AnswerView answer) { return TwoBytes(answer, 4, 9); }
@@ -55,15 +53,11 @@ AnswerView Announced(AnswerView answer) {
 std::optional<uint32_t> CurrentBlocks(AnswerView answer) { return answer.BE32(4); }
 
 std::optional<uint8_t> CurrentDescriptorType(AnswerView answer) {
-    const auto b = answer.U8(8);
-    if (!b) return std::nullopt;
-    return static_cast<uint8_t>(*b & 3);
+    return answer.Bits(8, 0, 2);
 }
 
 std::optional<uint8_t> CurrentFormatType(AnswerView answer) {
-    const auto b = answer.U8(8);
-    if (!b) return std::nullopt;
-    return static_cast<uint8_t>(*b >> 2);
+    return answer.Bits(8, 2, 6);
 }
 
 std::optional<uint32_t> FormattedBlocks(AnswerView answer) {

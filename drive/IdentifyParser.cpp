@@ -117,15 +117,13 @@ uint32_t ProfileSum(AnswerView answer) {
 
 namespace physical_format {
 std::optional<uint8_t> BookType(AnswerView answer) {
-    const auto b = answer.U8(4);
-    if (!b) return std::nullopt;
-    return static_cast<uint8_t>(*b >> 4);
+    return answer.Bits(4, 4, 4);
 }
 
 std::optional<uint8_t> LayerCount(AnswerView answer) {
-    const auto b = answer.U8(6);
-    if (!b) return std::nullopt;
-    return static_cast<uint8_t>(((*b >> 5) & 3) + 1);
+    const auto layers = answer.Bits(6, 5, 2);
+    if (!layers) return std::nullopt;
+    return static_cast<uint8_t>(*layers + 1);
 }
 
 std::optional<uint8_t> DataAreaStartHigh(AnswerView answer) { return answer.U8(9); }

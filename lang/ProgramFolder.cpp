@@ -1,6 +1,6 @@
 #include "lang/ProgramFolder.h"
 
-#include <QCoreApplication>
+#include "platform/ExecutableFolder.h"
 
 namespace velkor {
 namespace {
@@ -19,8 +19,7 @@ QString WithSlash(QString folder) {
 
 QString ProgramFolder() {
     if (!Override().isEmpty()) return Override();
-    if (!QCoreApplication::instance()) return {};
-    return WithSlash(QCoreApplication::applicationDirPath());
+    return QString::fromStdString(ExecutableFolder());
 }
 
 ScopedProgramFolder::ScopedProgramFolder(const QString& folder) : previous_(Override()) {

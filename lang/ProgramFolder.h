@@ -5,7 +5,7 @@
 
 namespace velkor {
 
-// With a trailing '/'. Empty before the application object exists.
+// With a trailing '/'. Empty when the program's file cannot be found.
 QString ProgramFolder();
 
 // Tests put the program's folder elsewhere for as long as this object lives.

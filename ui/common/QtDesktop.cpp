@@ -1,0 +1,137 @@
+#include "ui/common/QtDesktop.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QSoundEffect>
+
+namespace velkor::ui {
+namespace {
+
+QMessageBox::StandardButton ToQt(BoxResult r) {
+    switch (r) {
+        case BoxResult::Ok: return QMessageBox::Ok;
+        case BoxResult::Cancel: return QMessageBox::Cancel;
+        case BoxResult::Yes: return QMessageBox::Yes;
+        case BoxResult::No: return QMessageBox::No;
+    }
+    return QMessageBox::NoButton;
+}
+
+QMessageBox::Icon ToQt(BoxIcon i) {
+    switch (i) {
+        case BoxIcon::None: return QMessageBox::NoIcon;
+        case BoxIcon::Error: return QMessageBox::Critical;
+        case BoxIcon::Warning: return QMessageBox::Warning;
+        case BoxIcon::Information: return QMessageBox::Information;
+        case BoxIcon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons ToQt(BoxButtons b) {
+    switch (b) {
+        case BoxButtons::Ok: return QMessageBox::Ok;
+        case BoxButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+        case BoxButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+        case BoxButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+// The button a box closed by its title bar or Escape counts as.
+BoxResult EscapeResult(const BoxRequest& r) {
+    switch (r.Buttons) {
+        case BoxButtons::Ok: return BoxResult::Ok;
+        case BoxButtons::YesNo: return BoxResult::No;
+        case BoxButtons::OkCancel:
+        case BoxButtons::YesNoCancel: return BoxResult::Cancel;
+    }
+    return r.Default;
+}
+
+int FilterIndexOf(const QStringList& filters, const QString& chosen) {
+    const qsizetype i = filters.indexOf(chosen);
+    return i < 0 ? 0 : static_cast<int>(i);
+}
+
+}  // namespace
+
+QtDesktop::QtDesktop() = default;
+QtDesktop::~QtDesktop() = default;
+
+BoxResult QtDesktop::ShowBox(QWidget* parent, const BoxRequest& request) {
+    QMessageBox box(ToQt(request.Icon), request.Caption, request.Text, ToQt(request.Buttons), parent);
+    box.setDefaultButton(ToQt(request.Default));
+    switch (box.exec()) {
+        case QMessageBox::Ok: return BoxResult::Ok;
+        case QMessageBox::Cancel: return BoxResult::Cancel;
+        case QMessageBox::Yes: return BoxResult::Yes;
+        case QMessageBox::No: return BoxResult::No;
+        default: return EscapeResult(request);
+    }
+}
+
+QString QtDesktop::InputBox(QWidget* parent, const QString& caption, const QString& prompt,
+                            const QString& defaultText) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, defaultText, &ok);
+    return ok ? text : defaultText;
+}
+
+std::optional<QColor> QtDesktop::PickColor(QWidget* parent, const QColor& initial) {
+    const QColor c = QColorDialog::getColor(initial, parent);
+    if (!c.isValid()) return std::nullopt;
+    return c;
+}
+
+FileDialogResult QtDesktop::OpenFile(QWidget* parent, const FileDialogRequest& request) {
+    QString selected = request.Filters.value(request.FilterIndex);
+    const QString start = request.FileName.isEmpty()
+                              ? request.Folder
+                              : QFileInfo(request.Folder, request.FileName).filePath();
+    FileDialogResult result;
+    result.Path = QFileDialog::getOpenFileName(parent, request.Caption, start,
+                                               request.Filters.join(QStringLiteral(";;")), &selected);
+    result.FilterIndex = FilterIndexOf(request.Filters, selected);
+    return result;
+}
+
+FileDialogResult QtDesktop::SaveFile(QWidget* parent, const FileDialogRequest& request) {
+    QString selected = request.Filters.value(request.FilterIndex);
+    const QString start = request.FileName.isEmpty()
+                              ? request.Folder
+                              : QFileInfo(request.Folder, request.FileName).filePath();
+    FileDialogResult result;
+    result.Path = QFileDialog::getSaveFileName(parent, request.Caption, start,
+                                               request.Filters.join(QStringLiteral(";;")), &selected);
+    result.FilterIndex = FilterIndexOf(request.Filters, selected);
+    return result;
+}
+
+bool QtDesktop::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+void QtDesktop::SetClipboardText(const QString& text) {
+    if (QClipboard* c = QApplication::clipboard()) c->setText(text);
+}
+
+QString QtDesktop::ClipboardText() {
+    QClipboard* c = QApplication::clipboard();
+    return c ? c->text() : QString();
+}
+
+void QtDesktop::PlaySound(const QString& file) {
+    if (file.isEmpty() || !QFileInfo(file).isFile()) return;
+    if (!sound_) sound_ = std::make_unique<QSoundEffect>();
+    sound_->stop();
+    sound_->setSource(QUrl::fromLocalFile(file));
+    sound_->play();  // a bad file or no audio device only sets the effect's error status
+}
+
+}  // namespace velkor::ui

@@ -1,0 +1,32 @@
+// The real desktop: Qt's boxes and dialogs, QDesktopServices, QClipboard and QSoundEffect.
+#pragma once
+
+#include "ui/common/Desktop.h"
+
+#include <memory>
+
+class QSoundEffect;
+
+namespace velkor::ui {
+
+class QtDesktop final : public Desktop {
+public:
+    QtDesktop();
+    ~QtDesktop() override;
+
+    BoxResult ShowBox(QWidget* parent, const BoxRequest& request) override;
+    QString InputBox(QWidget* parent, const QString& caption, const QString& prompt,
+                     const QString& defaultText) override;
+    std::optional<QColor> PickColor(QWidget* parent, const QColor& initial) override;
+    FileDialogResult OpenFile(QWidget* parent, const FileDialogRequest& request) override;
+    FileDialogResult SaveFile(QWidget* parent, const FileDialogRequest& request) override;
+    bool OpenUrl(const QUrl& url) override;
+    void SetClipboardText(const QString& text) override;
+    QString ClipboardText() override;
+    void PlaySound(const QString& file) override;
+
+private:
+    std::unique_ptr<QSoundEffect> sound_;  // one effect, so a new sound replaces the last
+};
+
+}  // namespace velkor::ui

@@ -1,0 +1,37 @@
+#include "engines/DriveHelpers.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "drive/AtapiDevice.h"
+#include "engines/EngineFormat.h"
+
+namespace velkor {
+
+bool SetScanSpeed(AtapiDevice& device, float speed, bool dvd) {
+    if (!(speed >= 1.0f)) return device.SetSpeed(true, dvd, 0, 0);
+    const uint32_t x = speed >= 65535.0f ? 65535u : static_cast<uint32_t>(std::trunc(speed));
+    return device.SetSpeed(false, dvd, x, x);
+}
+
+bool FailedWithoutSense(const AtapiDevice& device) {
+    return device.LastCommand.Status != CommandStatus::CheckCondition || device.LastCommand.SenseKey == 0;
+}
+
+std::string CommandFailureText(const AtapiDevice& device) {
+    const CommandRecord& last = device.LastCommand;
+    if (last.Status == CommandStatus::CheckCondition && last.SenseKey != 0) return device.GetSenseText();
+    const uint32_t error = device.LastError;
+    if (error == EPERM || error == EACCES) {
+        return "Permission denied: the system did not pass the command to the drive. Give the program "
+               "the capability CAP_SYS_RAWIO to use the drive through /dev/srN, or use the ASPI driver "
+               "with read/write access to the drive's /dev/sgN node.";
+    }
+    if (last.TimedOut || error == AtapiDevice::kTimeoutError) return "The drive did not answer in time.";
+    if (last.Status == CommandStatus::CheckCondition) return "The drive reported an error without sense data.";
+    if (error != 0) return Format("The command did not reach the drive: %s.", std::strerror(static_cast<int>(error)));
+    return "The drive did not complete the command.";
+}
+
+}  // namespace velkor

@@ -1,0 +1,23 @@
+// Drive-facing helpers the three workers share: the scan speed and the text of a failed command.
+#pragma once
+
+#include <string>
+
+namespace velkor {
+
+class AtapiDevice;
+
+// SET CD SPEED for a test: the maximum when speed is 0 (or not a positive number), else the
+// speed truncated to whole X, for reading and writing, at the CD or the DVD rate.
+bool SetScanSpeed(AtapiDevice& device, float speed, bool dvd);
+
+// What went wrong with the drive's last command, for status panel 0: for a command the system
+// refused for lack of permission, which permission is missing and both ways to grant it; the
+// sense text when the drive answered with one; else the transport failure.
+std::string CommandFailureText(const AtapiDevice& device);
+
+// True when the last command failed without the drive answering with sense data: a transport
+// error, a refusal by the system, a time-out.
+bool FailedWithoutSense(const AtapiDevice& device);
+
+}  // namespace velkor

@@ -1,0 +1,80 @@
+#include "engines/EngineThread.h"
+
+#include <exception>
+#include <utility>
+
+#include "platform/MessagePump.h"
+
+namespace velkor {
+
+EngineThread::EngineThread(AtapiDevice* device, EngineReporter* reporter) : device_(device), reporter_(reporter) {}
+
+EngineThread::~EngineThread() { StopAndWait(); }
+
+void EngineThread::Start() {
+    if (thread_.joinable()) return;
+    thread_ = std::thread([this] { Run(); });
+}
+
+void EngineThread::WaitFor() {
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+void EngineThread::StopAndWait() {
+    Terminate();
+    WaitFor();
+}
+
+void EngineThread::Run() {
+    if (device_) {
+        try {
+            Execute();
+        } catch (const std::exception& e) {
+            failure_ = e.what();
+        } catch (...) {
+            failure_ = "unexpected error";
+        }
+    } else {
+        failure_ = "no drive";
+    }
+    // The last act of the worker: nothing of this object is touched after the hand-off, so
+    // the owner may destroy it as soon as the completion arrives.
+    EngineReporter* reporter = reporter_;
+    const EngineResult result = Result();
+    if (reporter) reporter->ThreadDone(result);
+}
+
+EngineResult EngineThread::Result() const {
+    if (failure_) return {EngineOutcome::Failed, *failure_};
+    if (closedAs_) return {*closedAs_, {}};
+    return {Terminated() ? EngineOutcome::Cancelled : EngineOutcome::Finished, {}};
+}
+
+void EngineThread::SetStatus(const std::string& text) {
+    try {
+        if (reporter_) reporter_->SetStatus(text);
+        ProcessMessages();
+    } catch (...) {
+        // A status text is never worth ending a test for.
+    }
+}
+
+void EngineThread::Synchronize(const std::function<void()>& handOver) {
+    if (reporter_) reporter_->Synchronize(handOver);
+}
+
+void EngineThread::SetLabel(std::string_view name, const std::string& text) {
+    if (reporter_) reporter_->SetLabel(name, text);
+}
+
+void EngineThread::Fail(std::string cause) {
+    if (!failure_) failure_ = std::move(cause);
+}
+
+void EngineThread::ShowFinalStatus() {
+    const bool cancelled = Terminated();
+    closedAs_ = cancelled ? EngineOutcome::Cancelled : EngineOutcome::Finished;
+    SetStatus(cancelled ? "Cancelled." : "Done.");
+}
+
+}  // namespace velkor

@@ -1,0 +1,71 @@
+// What the three test workers share: a thread the owner holds (never self-deleting), the test
+// run inside a catch-all, an atomic stop flag the test's loops read between drive commands,
+// and the completion handed to the reporter after the test returned.
+//
+// Thread rules: Start, Terminate, WaitFor and the destructor belong to the owner's thread. The
+// owner destroys the object only after its completion arrived or after WaitFor; a derived
+// class's destructor calls StopAndWait first, so its test never runs on a half-destroyed object.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "engines/EngineReporter.h"
+
+namespace velkor {
+
+class AtapiDevice;
+
+class EngineThread {
+public:
+    EngineThread(AtapiDevice* device, EngineReporter* reporter);
+    virtual ~EngineThread();
+    EngineThread(const EngineThread&) = delete;
+    EngineThread& operator=(const EngineThread&) = delete;
+
+    // Starts the worker (once). The reporter, given at construction, gets ThreadDone exactly
+    // once, after the test returned, also when there is no drive and nothing runs.
+    void Start();
+    // The stop request: the test ends at its next check and sends its closing commands.
+    void Terminate() { stop_.store(true); }
+    bool Terminated() const { return stop_.load(); }
+    // Waits until the worker's thread has ended (at once when it never started).
+    void WaitFor();
+    // Terminate, then WaitFor.
+    void StopAndWait();
+
+protected:
+    // The test body on the worker thread; it is not called without a drive object.
+    virtual void Execute() = 0;
+
+    // Status panel 0, without waiting; an exception inside is swallowed.
+    void SetStatus(const std::string& text);
+    // Runs handOver on the window's thread while the worker waits.
+    void Synchronize(const std::function<void()>& handOver);
+    // For hand-overs: the text of a label of the page.
+    void SetLabel(std::string_view name, const std::string& text);
+    // The test failed for cause: its completion is Failed whatever else happens.
+    void Fail(std::string cause);
+    // The closing text of a test: "Cancelled." after a stop request, else "Done.".
+    void ShowFinalStatus();
+
+    AtapiDevice* Device() const { return device_; }
+    EngineReporter& Reporter() const { return *reporter_; }
+
+private:
+    void Run();
+    EngineResult Result() const;
+
+    AtapiDevice* device_;
+    EngineReporter* reporter_;
+    std::atomic<bool> stop_{false};
+    std::optional<std::string> failure_;
+    std::optional<EngineOutcome> closedAs_;
+    std::thread thread_;
+};
+
+}  // namespace velkor

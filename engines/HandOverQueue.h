@@ -1,0 +1,52 @@
+// A queue of work for one thread (the GUI thread) fed by others (a test's worker). Run waits
+// until the owner ran the task; Post does not wait. Close, for a window that is closing, drops
+// what is queued and lets every waiting and later Run return at once, so a worker blocked in a
+// hand-over can never keep the program from ending.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace velkor {
+
+class HandOverQueue {
+public:
+    using Task = std::function<void()>;
+
+    // wake is called (on the posting thread, outside the lock) after each task was queued, so
+    // the owner can schedule RunPending (a queued call into its event loop).
+    explicit HandOverQueue(std::function<void()> wake = {});
+    HandOverQueue(const HandOverQueue&) = delete;
+    HandOverQueue& operator=(const HandOverQueue&) = delete;
+
+    // Queues task and waits until the owner ran it: true, with an exception from the task
+    // thrown here. False, task not run, when the queue is or gets closed.
+    bool Run(Task task);
+    // Queues task without waiting; dropped when the queue is closed.
+    void Post(Task task);
+    // On the owner's thread: runs the queued tasks in order, those queued meanwhile included.
+    void RunPending();
+    // Drops the queued tasks and releases every waiting Run; later Run and Post do nothing.
+    void Close();
+    bool Closed() const;
+
+private:
+    struct Entry {
+        Task Work;
+        bool Done = false;
+        bool Waited = false;
+        std::exception_ptr Error;
+    };
+    std::function<void()> wake_;
+    mutable std::mutex mutex_;
+    std::condition_variable done_;
+    std::deque<std::shared_ptr<Entry>> queue_;
+    bool closed_ = false;
+};
+
+}  // namespace velkor

@@ -1,0 +1,152 @@
+// The hand-over between a test's worker and the window's thread, run under ThreadSanitizer too.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "engines/EngineThread.h"
+#include "engines/HandOverQueue.h"
+
+namespace velkor {
+namespace {
+
+// A window stand-in: its own thread drains the queue as an event loop would.
+class QueueReporter : public EngineReporter {
+public:
+    explicit QueueReporter(HandOverQueue& queue) : queue_(queue) {}
+    void Synchronize(const std::function<void()>& handOver) override { queue_.Run(handOver); }
+    void SetLabel(std::string_view, const std::string& text) override { lastLabel_ = text; }
+    void SetStatus(const std::string& text) override {
+        queue_.Post([this, text] { lastStatus_ = text; });
+    }
+    void AddChartPoint(int, double, const std::string&, uint32_t) override {}
+    void ThreadDone(const EngineResult& result) override {
+        outcome_.store(static_cast<int>(result.Outcome));
+        done_.store(true);
+    }
+    bool Done() const { return done_.load(); }
+    EngineOutcome Outcome() const { return static_cast<EngineOutcome>(outcome_.load()); }
+
+private:
+    HandOverQueue& queue_;
+    std::string lastLabel_;   // GUI thread only
+    std::string lastStatus_;  // GUI thread only
+    std::atomic<bool> done_{false};
+    std::atomic<int> outcome_{-1};
+};
+
+// Hands its counter over again and again, as a scan hands over its figures.
+class HandingThread : public EngineThread {
+public:
+    HandingThread(AtapiDevice* device, EngineReporter* reporter, std::atomic<int>& waiting)
+        : EngineThread(device, reporter), waiting_(waiting) {}
+    ~HandingThread() override { StopAndWait(); }
+    int Figure = 0;  // changed by the hand-over on the window's thread while the worker waits
+
+protected:
+    void Execute() override {
+        SetStatus("Scanning ...");
+        while (!Terminated()) {
+            ++Figure;
+            waiting_.fetch_add(1);
+            Synchronize([this] { SetLabel("lblCurC1", std::to_string(Figure++)); });
+        }
+        ShowFinalStatus();
+    }
+
+private:
+    std::atomic<int>& waiting_;
+};
+
+TEST(HandOver, RunWaitsForTheOwnerAndPassesExceptionsBack) {
+    HandOverQueue queue;
+    std::atomic<bool> finished{false};
+    bool ran = false;  // written on this thread by the task, read by the worker after Run
+    bool ranSeenByWorker = false;
+    bool threw = false;
+    std::thread worker([&] {
+        ranSeenByWorker = queue.Run([&] { ran = true; }) && ran;
+        try {
+            queue.Run([] { throw std::runtime_error("label gone"); });
+        } catch (const std::runtime_error&) {
+            threw = true;
+        }
+        finished = true;
+    });
+    while (!finished) {
+        queue.RunPending();
+        std::this_thread::yield();
+    }
+    worker.join();
+    EXPECT_TRUE(ranSeenByWorker);
+    EXPECT_TRUE(threw);
+}
+
+TEST(HandOver, CloseReleasesAWaitingWorkerWithoutRunningItsTask) {
+    HandOverQueue queue;
+    std::atomic<bool> queued{false};
+    bool ran = false;
+    bool result = true;
+    std::thread worker([&] {
+        queued = true;
+        result = queue.Run([&] { ran = true; });
+    });
+    while (!queued) std::this_thread::yield();
+    queue.Close();
+    worker.join();
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(queue.Run([&] { ran = true; }));  // later hand-overs return at once
+    queue.Post([&] { ran = true; });
+    queue.RunPending();
+    EXPECT_FALSE(ran);
+}
+
+// A stop while the worker waits in a hand-over, then the owner waits for it: as a window does
+// when it closes during a scan. Repeated so that every interleaving gets its chance.
+TEST(HandOver, StopWhileTheWorkerWaitsThenWaitForIt) {
+    auto* someDrive = reinterpret_cast<AtapiDevice*>(alignof(std::max_align_t));
+    for (int round = 0; round < 500; ++round) {
+        HandOverQueue queue;
+        QueueReporter reporter(queue);
+        std::atomic<int> waiting{0};
+        auto thread = std::make_unique<HandingThread>(someDrive, &reporter, waiting);
+        thread->Start();
+        const int handOvers = round % 4;  // let a few run first
+        while (waiting.load() <= handOvers) {
+            queue.RunPending();
+            std::this_thread::yield();
+        }
+        thread->Terminate();
+        queue.Close();
+        thread->WaitFor();
+        EXPECT_TRUE(reporter.Done());
+        EXPECT_EQ(reporter.Outcome(), EngineOutcome::Cancelled);
+        thread.reset();
+    }
+}
+
+// The same stop on a window that stays open: the hand-over runs and the worker closes normally.
+TEST(HandOver, StopWithTheWindowOpen) {
+    auto* someDrive = reinterpret_cast<AtapiDevice*>(alignof(std::max_align_t));
+    for (int round = 0; round < 100; ++round) {
+        HandOverQueue queue;
+        QueueReporter reporter(queue);
+        std::atomic<int> waiting{0};
+        HandingThread thread(someDrive, &reporter, waiting);
+        thread.Start();
+        while (waiting.load() == 0) std::this_thread::yield();
+        thread.Terminate();
+        while (!reporter.Done()) {
+            queue.RunPending();
+            std::this_thread::yield();
+        }
+        thread.WaitFor();
+        queue.RunPending();
+        EXPECT_EQ(reporter.Outcome(), EngineOutcome::Cancelled);
+    }
+}
+
+}  // namespace
+}  // namespace velkor

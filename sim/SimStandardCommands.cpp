@@ -16,22 +16,13 @@ namespace {
 constexpr uint32_t kBlockSize = 2048;
 constexpr double kCdReadSectorsPerSecond = 75.0 * 40;         // 40x
 constexpr double kDvdReadSectorsPerSecond = 1385.0 * 16 / 2;  // 16x in 2 KB sectors
-constexpr double kSeekBaseSeconds = 0.015;
-constexpr double kFullStrokeSeconds = 0.12;
-constexpr double kLayerJumpSeconds = 0.05;
-
 // The last block a read may reach: the recorded area of a written disc, all of a ROM.
 uint32_t ReadableEnd(const DiscModel& disc) {
     return disc.RecordedEnd ? disc.RecordedEnd : (disc.Status == DiscStatus::Blank ? 0 : disc.Capacity);
 }
 
-double SeekSeconds(const DiscModel& disc, uint32_t from, uint32_t to) {
-    const double span = std::max<double>(disc.Capacity, 1);
-    const double distance = from > to ? from - to : to - from;
-    double seconds = kSeekBaseSeconds + kFullStrokeSeconds * std::min(1.0, distance / span);
-    if (disc.Layers > 1 && disc.Layer0Size && (from < disc.Layer0Size) != (to < disc.Layer0Size))
-        seconds += kLayerJumpSeconds;
-    return seconds;
+double SeekSeconds(const SimDrive& drive, uint32_t from, uint32_t to) {
+    return drive.Model().Seek.Seconds(drive.Disc(), from, to);
 }
 
 SimAnswer Seek10(SimDrive& drive, const ScsiRequest& request) {
@@ -40,7 +31,7 @@ SimAnswer Seek10(SimDrive& drive, const ScsiRequest& request) {
     const uint32_t lba = Field32(request, 2);
     if (lba >= std::max(disc.Capacity, ReadableEnd(disc))) return OutOfRange();
     SimAnswer a = SimAnswer::Good();
-    a.Seconds = SeekSeconds(disc, drive.Scan().Position(CurrentClock().Ticks()), lba);
+    a.Seconds = SeekSeconds(drive, drive.Scan().Position(CurrentClock().Ticks()), lba);
     drive.Scan().Place(lba);
     return a;
 }
@@ -49,13 +40,13 @@ SimAnswer Seek10(SimDrive& drive, const ScsiRequest& request) {
 SimAnswer ReadSectors(SimDrive& drive, const ScsiRequest& request, uint32_t lba, uint32_t blocks,
                       uint32_t sectorSize, double sectorsPerSecond) {
     const DiscModel& disc = drive.Disc();
-    if (static_cast<uint64_t>(lba) + blocks > ReadableEnd(disc)) return OutOfRange();
+    if (!disc.ReadsPastEnd && static_cast<uint64_t>(lba) + blocks > ReadableEnd(disc)) return OutOfRange();
     for (const ErrorZone& zone : disc.Errors.Unreadable)
         if (lba < zone.End && lba + blocks > zone.Start) return SimAnswer::Check(0x03, 0x11, 0x00);
     std::vector<uint8_t> data(static_cast<size_t>(blocks) * sectorSize, 0);
     for (uint32_t i = 0; i < blocks && sectorSize >= 4; ++i) Put32(data, static_cast<size_t>(i) * sectorSize, lba + i);
     SimAnswer a = SimAnswer::Good(SimDrive::Reply(request, data.data(), data.size()));
-    a.Seconds = SeekSeconds(disc, drive.Scan().Position(CurrentClock().Ticks()), lba) * 0.1 +
+    a.Seconds = SeekSeconds(drive, drive.Scan().Position(CurrentClock().Ticks()), lba) * 0.1 +
                 blocks / sectorsPerSecond;
     drive.Scan().Place(lba + blocks);
     return a;

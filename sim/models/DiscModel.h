@@ -83,6 +83,9 @@ struct DiscModel {
     uint32_t Capacity = 0;     // blocks the disc holds (formatted or recordable capacity)
     uint32_t RecordedEnd = 0;  // first block after the recorded data
     DiscStatus Status = DiscStatus::Complete;
+    // Reads beyond the recorded area are answered (as if the drive read on into the run-out)
+    // instead of refused: some drives do this at the end of a disc.
+    bool ReadsPastEnd = false;
     bool LastSessionClosed = true;
     std::vector<TrackModel> Tracks;  // in disc order; the sessions are those of the tracks
     Msf LastSessionLeadIn;      // READ DISC INFORMATION bytes 17-19

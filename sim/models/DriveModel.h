@@ -7,6 +7,7 @@
 
 #include "sim/models/DriveControlState.h"
 #include "sim/models/DriveFeatures.h"
+#include "sim/models/SeekModel.h"
 
 namespace velkor {
 
@@ -19,6 +20,7 @@ struct DriveModel {
     DriveCapabilities Capabilities;        // media it reads and writes
     VendorSupport VendorCommands;          // the chipset commands it answers
     DriveControlState Control;             // speeds, write parameters, region, formatting
+    SeekModel Seek;                        // how long the pickup takes to move
 
     // The standard INQUIRY data: 96 bytes.
     std::vector<uint8_t> InquiryData() const;

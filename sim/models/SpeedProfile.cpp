@@ -20,6 +20,15 @@ SpeedProfile SpeedProfile::PartialCav(double innerKBps, double outerKBps, uint32
     return SpeedProfile({{0, knee, true, innerKBps, capKBps}, {knee, UINT32_MAX, false, capKBps, capKBps}});
 }
 
+SpeedProfile SpeedProfile::Zoned(const std::vector<Step>& steps) {
+    std::vector<SpeedZone> zones;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const uint32_t end = i + 1 < steps.size() ? steps[i + 1].StartLba : UINT32_MAX;
+        zones.push_back({steps[i].StartLba, end, false, steps[i].KBps, steps[i].KBps});
+    }
+    return SpeedProfile(std::move(zones));
+}
+
 double SpeedProfile::SpeedAt(uint32_t lba) const {
     if (zones_.empty()) return 0.0;
     for (const SpeedZone& z : zones_) {

@@ -28,6 +28,12 @@ public:
     static SpeedProfile Cav(double innerKBps, double outerKBps, uint32_t outerLba);
     // CAV until the speed reaches capKBps, CLV at the cap from there (partial CAV).
     static SpeedProfile PartialCav(double innerKBps, double outerKBps, uint32_t outerLba, double capKBps);
+    // Zoned CLV: each step's speed from its LBA to the next step's (the last to the end).
+    struct Step {
+        uint32_t StartLba = 0;
+        double KBps = 0.0;
+    };
+    static SpeedProfile Zoned(const std::vector<Step>& steps);
 
     bool Empty() const { return zones_.empty(); }
     const std::vector<SpeedZone>& Zones() const { return zones_; }

@@ -4,6 +4,7 @@
 // reads timed by the drive's speed profile.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "drive/RegionState.h"
 #include "platform/Clock.h"
@@ -22,27 +23,9 @@ constexpr double kCdSpeedUnit = 176.0, kCdMeasuredUnit = 150.0;
 constexpr double kDvdSpeedUnit = 1385.0, kDvdMeasuredUnit = 1350.0;
 constexpr double kSeekBaseSeconds = 0.0015;
 constexpr double kSeekStrokeSeconds = 0.012;
+constexpr double kEndlessFormatSeconds = 1e9;
 
 DriveControlState& Control(SimDrive& drive) { return drive.Model().Control; }
-
-bool Writable(const DiscModel& disc, const DriveCapabilities& c) {
-    switch (disc.Kind) {
-    case DiscKind::CdR: return c.WritesCdR;
-    case DiscKind::CdRw: return c.WritesCdRw;
-    case DiscKind::DvdMinusR:
-    case DiscKind::DvdMinusRw:
-    case DiscKind::DvdPlusRw:
-    case DiscKind::DvdPlusR:
-    case DiscKind::DvdPlusRDl: return c.WritesDvdR || std::find(c.Profiles.begin(), c.Profiles.end(), disc.Profile) != c.Profiles.end();
-    case DiscKind::DvdRam: return c.WritesDvdRam;
-    default: return false;
-    }
-}
-
-bool Rewritable(const DiscModel& disc) {
-    return disc.Kind == DiscKind::CdRw || disc.Kind == DiscKind::DvdMinusRw || disc.Kind == DiscKind::DvdPlusRw ||
-           disc.Kind == DiscKind::DvdRam;
-}
 
 // A speed asked in kB/s as SET CD SPEED carries it, as a cap in measured kB/s; 0: no cap.
 double SpeedCap(uint16_t requested, bool dvd) {
@@ -231,10 +214,18 @@ SimAnswer FormatUnit(SimDrive& drive, const ScsiRequest& request) {
     const double seconds = quick ? c.QuickFormatSeconds : c.FullFormatSeconds;
     Formatted(disc, formatType);
     SimAnswer a = SimAnswer::Good(12);
-    if (immediate) {
+    // A format of infinite (or absurd) length never completes.
+    const bool endless = !(seconds < kEndlessFormatSeconds);
+    if (immediate || endless) {
         c.FormatStartNs = CurrentClock().Ticks();
-        c.FormatDoneNs = c.FormatStartNs + static_cast<int64_t>(seconds * 1e9);
-    } else {
+        c.FormatDoneNs = endless ? std::numeric_limits<int64_t>::max()
+                                 : c.FormatStartNs + static_cast<int64_t>(seconds * 1e9);
+    }
+    if (!immediate && endless) {
+        // The drive holds the command until the host gives up on it.
+        a = FormatInProgress(drive);
+        a.Seconds = request.TimeoutSeconds ? request.TimeoutSeconds : 60.0;
+    } else if (!immediate) {
         a.Seconds = seconds;
     }
     return a;

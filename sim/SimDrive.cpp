@@ -44,6 +44,11 @@ SimFault SimFault::SenseAt(int opcode, int nth, uint8_t key, uint8_t asc, uint8_
     f.Ascq = ascq;
     return f;
 }
+SimFault SimFault::SenseTimes(int opcode, int nth, int times, uint8_t key, uint8_t asc, uint8_t ascq) {
+    SimFault f = SenseAt(opcode, nth, key, asc, ascq);
+    f.Times = times;
+    return f;
+}
 SimFault SimFault::BusyTimes(int times, int opcode) { return Make(Kind::Busy, opcode, 1, times); }
 SimFault SimFault::CheckWithoutSenseTimes(int times, int opcode) {
     return Make(Kind::CheckWithoutSense, opcode, 1, times);
@@ -77,6 +82,7 @@ SimDrive::SimDrive(DriveModel model) : model_(std::move(model)) {
     InstallIdentifyHandlers(*this);
     InstallVendorHandlers(*this);
     InstallControlHandlers(*this);
+    InstallRecordingHandlers(*this);
 }
 
 void SimDrive::LoadDisc(DiscModel disc) {

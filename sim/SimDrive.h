@@ -72,7 +72,12 @@ struct SimFault {
     int Errno = 0;
     bool ZeroTail = false;  // Garbage: bytes past the reported length are zeros, not random
 
+    // Times for a fault that never stops hitting.
+    static constexpr int kForever = 1 << 30;
+
     static SimFault SenseAt(int opcode, int nth, uint8_t key, uint8_t asc, uint8_t ascq);
+    // The sense for `times` matching commands from the nth on (kForever: every one).
+    static SimFault SenseTimes(int opcode, int nth, int times, uint8_t key, uint8_t asc, uint8_t ascq);
     static SimFault BusyTimes(int times, int opcode = -1);
     static SimFault CheckWithoutSenseTimes(int times, int opcode = -1);
     static SimFault ReservationConflictTimes(int times, int opcode = -1);

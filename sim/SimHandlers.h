@@ -21,5 +21,8 @@ void InstallVendorHandlers(SimDrive& drive);
 // UNIT, FORMAT UNIT, WRITE(10), SYNCHRONIZE CACHE; reads timed by the speed profile. Installed
 // last: it wraps the handlers it extends.
 void InstallControlHandlers(SimDrive& drive);
+// Finishing a recording: CLOSE TRACK/SESSION; WRITE(10) honouring the test-write bit and
+// checking the blocks' address stamps. Installed after the control handlers, which it wraps.
+void InstallRecordingHandlers(SimDrive& drive);
 
 }  // namespace velkor

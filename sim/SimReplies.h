@@ -2,6 +2,7 @@
 // refusals and building an answer.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,27 @@ inline SimAnswer IncompatibleMedium() { return SimAnswer::Check(0x05, 0x30, 0x02
 inline SimAnswer NoMedium(const SimDrive& drive) { return SimAnswer::Check(0x02, 0x3A, drive.TrayOpen() ? 0x02 : 0x00); }
 
 inline bool HasDisc(const SimDrive& drive) { return drive.MediumPresent() && drive.Disc().Kind != DiscKind::None; }
+
+// The drive can record on this disc.
+inline bool Writable(const DiscModel& disc, const DriveCapabilities& c) {
+    switch (disc.Kind) {
+    case DiscKind::CdR: return c.WritesCdR;
+    case DiscKind::CdRw: return c.WritesCdRw;
+    case DiscKind::DvdMinusR:
+    case DiscKind::DvdMinusRw:
+    case DiscKind::DvdPlusRw:
+    case DiscKind::DvdPlusR:
+    case DiscKind::DvdPlusRDl:
+        return c.WritesDvdR || std::find(c.Profiles.begin(), c.Profiles.end(), disc.Profile) != c.Profiles.end();
+    case DiscKind::DvdRam: return c.WritesDvdRam;
+    default: return false;
+    }
+}
+
+inline bool Rewritable(const DiscModel& disc) {
+    return disc.Kind == DiscKind::CdRw || disc.Kind == DiscKind::DvdMinusRw || disc.Kind == DiscKind::DvdPlusRw ||
+           disc.Kind == DiscKind::DvdRam;
+}
 
 // Good, with data cut to the allocation the command asked for (and the request's buffer).
 inline SimAnswer Data(const ScsiRequest& request, const std::vector<uint8_t>& data, uint32_t allocation) {

@@ -120,21 +120,32 @@ SimAnswer Df00(SimDrive& drive, const ScsiRequest& request) {
     }
 }
 
+// The pickup's place: the ATIP time in BCD on a CD, the 24-bit ADIP address on a DVD.
 SimAnswer ScanPosition(SimDrive& drive, const ScsiRequest& request) {
     const DiscModel& disc = drive.Disc();
-    if (!disc.IsCd()) return IncompatibleMedium();
     const uint32_t at = PollPosition(drive);
     if (Unreadable(disc, at)) return Quick(SimAnswer::Check(0x03, 0x11, 0x00));
+    if (disc.IsDvd()) {
+        std::vector<uint8_t> d(kVendorAnswerLength, 0);
+        Put24(d, 0, at);
+        return Fixed(request, d);
+    }
     const Msf m = Msf::FromLba(static_cast<int>(at));
     return Fixed(request, {ToBcd(m.Minutes), ToBcd(m.Seconds), ToBcd(m.Frames)});
 }
 
+// The decoder's counters: C1/C2 or PI/PIF where the quality scan last polled, and the
+// pre-groove errors where the pickup is now (reading on, or where the last write left it).
 SimAnswer ScanCounters(SimDrive& drive, const ScsiRequest& request) {
     const SimScanState& scan = drive.Scan();
+    const DiscModel& disc = drive.Disc();
+    const uint32_t at = drive.Scan().Position(CurrentClock().Ticks());
     std::vector<uint8_t> d(kVendorAnswerLength, 0);
     Put16(d, 0, scan.First);
     Put16(d, 2, scan.Second);
-    d[5] = static_cast<uint8_t>(std::min<uint16_t>(scan.Second, 0xFF));  // ATIP/ADIP errors
+    d[5] = disc.PreGroove.ErrorsAt(at);
+    Put16(d, 6, disc.IsDvd() ? disc.PreGroove.Units : 75);
+    d[12] = disc.PreGroove.ContErrorsAt(at);
     return Fixed(request, d);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drive/AddressUtils.h"
+#include "sim/models/PreGroove.h"
 
 namespace velkor {
 
@@ -107,6 +108,9 @@ struct DiscModel {
     std::string MinusManufacturerId;
 
     ErrorProfile Errors;
+    // ATIP/ADIP decoding errors of the groove (recordable discs), and what writes put on it.
+    PreGrooveProfile PreGroove;
+    WriteCheck Writes;
 
     bool IsCd() const { return Kind == DiscKind::CdRom || Kind == DiscKind::CdR || Kind == DiscKind::CdRw; }
     bool IsDvd() const { return Kind != DiscKind::None && !IsCd(); }

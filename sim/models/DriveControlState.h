@@ -36,10 +36,13 @@ struct DriveControlState {
     sim::RegionModel Region;
 
     bool Spinning = true;
+    // How long a format takes; infinity: it never completes.
     double QuickFormatSeconds = 25.0;
     double FullFormatSeconds = 1200.0;
     int64_t FormatDoneNs = 0;   // a format started with Immed runs until then
     int64_t FormatStartNs = 0;
+    // A CLOSE TRACK/SESSION started with Immed writes until then (long write in progress).
+    int64_t LongWriteDoneNs = 0;
 };
 
 }  // namespace velkor

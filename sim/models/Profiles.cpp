@@ -160,6 +160,7 @@ DiscModel Cd(std::string name, DiscKind kind) {
     d.Kind = kind;
     d.Profile = kind == DiscKind::CdRom ? profile::CdRom : kind == DiscKind::CdR ? profile::CdR : profile::CdRw;
     d.Errors = {2, 0, {{200000, 230000, 35, 2}}, {}};
+    if (kind != DiscKind::CdRom) d.PreGroove = {0, 0, 75, {{100000, 104500, 3, 1}, {250000, 250300, 40, 12}}};
     return d;
 }
 
@@ -253,6 +254,7 @@ DiscModel Dvd(std::string name, DiscKind kind, uint8_t bookType, uint16_t prof, 
     d.LastSessionLeadIn = kNoTime;
     d.LastPossibleLeadOut = kNoTime;
     d.Errors = {4, 0, {{1500000, 1600000, 60, 3}}, {}};
+    if (kind != DiscKind::DvdRom) d.PreGroove = {1, 0, 64, {{600000, 610000, 8, 2}, {1500000, 1500400, 48, 20}}};
     return d;
 }
 
@@ -342,6 +344,16 @@ DiscModel DvdMinusRwPacket() {
     return d;
 }
 
+// Sequential recording, written to the end and finalised: no writable address, not formatted.
+DiscModel DvdMinusRwSequentialClosed() {
+    DiscModel d = MinusId(Dvd("dvd-rw-closed", DiscKind::DvdMinusRw, 3, profile::DvdMinusRwSequential, kDvd5Blocks),
+                          "RITEKW04");
+    d = Written(d, kDvd5Blocks, DiscStatus::Complete);
+    d.FormatDescriptorType = 1;
+    d.FormatType = 0x10;
+    return d;
+}
+
 DiscModel DvdPlusRw(bool formatted) {
     DiscModel d = PlusIds(Dvd(formatted ? "dvd+rw" : "dvd+rw-blank", DiscKind::DvdPlusRw, 9, profile::DvdPlusRw,
                               kDvd5Blocks),
@@ -394,6 +406,7 @@ const std::vector<std::pair<std::string, DiscMaker>>& DiscTable() {
         {"dvd-rw", DvdMinusRwOverwrite},
         {"dvd-rw-seq", DvdMinusRwSequentialBlank},
         {"dvd-rw-packet", DvdMinusRwPacket},
+        {"dvd-rw-closed", DvdMinusRwSequentialClosed},
         {"dvd+rw", [] { return DvdPlusRw(true); }},
         {"dvd+rw-blank", [] { return DvdPlusRw(false); }},
         {"dvd+r-blank", [] {

@@ -1,6 +1,6 @@
 #include "lang/IniFile.h"
 
-#include "lang/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>

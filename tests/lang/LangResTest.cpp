@@ -3,7 +3,7 @@
 #include "lang/IniFile.h"
 #include "lang/LanguageSetting.h"
 #include "lang/ProgramFolder.h"
-#include "lang/QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "lang/Smlpublic.h"
 
 #include "drive/OSInfo.h"

@@ -1,0 +1,286 @@
+#include "ui/update/UpdateCheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSslConfiguration>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "support/QtPrinters.h"
+#include "support/QtWait.h"
+#include "support/RecordingDesktop.h"
+#include "support/TestCertificates.h"
+#include "support/TestHttpServer.h"
+#include "ui/update/UpdateProtocol.h"
+
+namespace velkor::ui {
+namespace {
+
+using test::HttpAnswer;
+using test::TestHttpServer;
+
+QString Msg(int n) {
+    static const QStringList table = UpdateCheckMessages();
+    const QString prefix = QStringLiteral("Str%1=").arg(n);
+    for (const QString& line : table)
+        if (line.startsWith(prefix)) return line.mid(prefix.size());
+    return QString();
+}
+
+// The test authority is trusted in this program as the system's authorities are in the real one.
+void TrustTestAuthority() {
+    static const bool done = [] {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificate(test::TestCertificates::Get().Authority);
+        QSslConfiguration::setDefaultConfiguration(tls);
+        return true;
+    }();
+    (void)done;
+}
+
+class UpdateCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(temp_.isValid()); }
+
+    UpdateCheckOptions Options(const QUrl& server) {
+        UpdateCheckOptions o;
+        o.Server = server;
+        o.LocalVersion = QStringLiteral("2.4.2");
+        o.TempDir = temp_.path() + QLatin1Char('/');
+        o.PauseMs = 0;
+        o.DownloadPauseMs = 0;
+        o.Note.TimeoutMs = 2000;
+        o.Setup.TimeoutMs = 2000;
+        return o;
+    }
+
+    // Runs one check to its end; true when it asked to close its window.
+    bool Run(const UpdateCheckOptions& options) {
+        check_ = std::make_unique<UpdateCheck>(Msg, options);
+        QObject::connect(check_.get(), &UpdateCheck::CloseRequested, [this] { closed_ = true; });
+        QObject::connect(check_.get(), &UpdateCheck::QuitRequested, [this] { quit_ = true; });
+        check_->Start();
+        EXPECT_TRUE(test::WaitUntil([this] { return !check_->IsRunning(); }));
+        return closed_;
+    }
+
+    QStringList Files() const { return QDir(temp_.path()).entryList(QDir::Files | QDir::Hidden); }
+    QStringList Log() const { return check_->Log(); }
+
+    QTemporaryDir temp_;
+    test::RecordingDesktop desktop_;
+    ScopedDesktop scope_{desktop_};
+    std::unique_ptr<UpdateCheck> check_;
+    bool closed_ = false;
+    bool quit_ = false;
+};
+
+TEST_F(UpdateCheckTest, ANewerVersionIsDownloadedAndHandedToTheDesktopAfterYes) {
+    TestHttpServer server;
+    server.Answer("/release.note", HttpAnswer::Ok("2.4.3"));
+    server.Answer("/VL2Setup2.4.3.exe", HttpAnswer::Ok(QByteArray(5000, 'S')));
+    desktop_.BoxAnswers.push_back(BoxResult::Yes);
+
+    EXPECT_TRUE(Run(Options(server.BaseUrl())));
+
+    ASSERT_EQ(desktop_.Boxes.size(), 1u);
+    const BoxRequest& question = desktop_.Boxes[0].Request;
+    EXPECT_EQ(question.Buttons, BoxButtons::YesNo);
+    EXPECT_EQ(question.Default, BoxResult::No);
+    EXPECT_TRUE(question.Text.contains("2.4.3") && question.Text.contains("VL2Setup2.4.3.exe")) << question.Text.toStdString();
+
+    const QString setup = temp_.path() + "/VL2Setup2.4.3.exe";
+    ASSERT_EQ(desktop_.OpenedUrls.size(), 1u);
+    EXPECT_EQ(desktop_.OpenedUrls[0], QUrl::fromLocalFile(setup));
+    QFile file(setup);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(5000, 'S'));
+    EXPECT_TRUE(quit_);
+    // The progress line replaces the last line, which by then is the download's "Connected".
+    EXPECT_EQ(Log(), (QStringList{Msg(8), Msg(9), Msg(0), Msg(1) + "2.4.3", Msg(2), "",
+                                  "File size  5000 , 5000  bytes downloaded", Msg(6)}));
+}
+
+// The release note decides between a download question and a box; nothing is fetched but the
+// note unless the user says Yes.
+TEST_F(UpdateCheckTest, TheReleaseNoteDecides) {
+    struct Case {
+        const char* local;
+        QByteArray note;
+        BoxIcon icon;
+        int message;  // the box's text, -1 for the download question
+    };
+    const Case cases[] = {
+        {"2.4.2", "2.4.3", BoxIcon::Question, -1},
+        {"2.4.2", "2.4.2", BoxIcon::Warning, 3},
+        {"2.4.2", "2.4.1", BoxIcon::Warning, 3},
+        {"2.9.9", "2.10.0", BoxIcon::Question, -1},
+        {"2.4.2", "2.5", BoxIcon::Warning, 3},
+        {"2.4.2", "3.0.0.100", BoxIcon::Question, -1},  // read as 3.0.0.10
+        {"", "9.9", BoxIcon::Warning, 3},                // a program without a version
+        {"2.4.2", "", BoxIcon::Error, 4},
+        {"2.4.2", QByteArray("\0", 1), BoxIcon::Error, 4},
+        {"2.4.2", "<html>2.9", BoxIcon::Error, 4},
+        {"2.4.2", "../../x", BoxIcon::Error, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note.toStdString());
+        TestHttpServer server;
+        server.Answer("/release.note", HttpAnswer::Ok(c.note));
+        desktop_.Boxes.clear();
+        closed_ = false;
+        UpdateCheckOptions o = Options(server.BaseUrl());
+        o.LocalVersion = c.local;
+        EXPECT_TRUE(Run(o));  // the user answers No to a question
+        ASSERT_EQ(desktop_.Boxes.size(), 1u);
+        EXPECT_EQ(desktop_.Boxes[0].Request.Icon, c.icon);
+        if (c.message >= 0) {
+            EXPECT_EQ(desktop_.Boxes[0].Request.Text, Msg(c.message));
+        }
+        EXPECT_EQ(server.Requests, std::vector<QByteArray>{"/release.note"});
+        EXPECT_TRUE(desktop_.OpenedUrls.empty());
+        EXPECT_FALSE(Log().contains(Msg(2)));
+    }
+}
+
+// A failed note request: the reason in the log, an error box, the window stays open, and an
+// error page is never read as a version.
+TEST_F(UpdateCheckTest, AFailedReleaseNoteRequestIsAnErrorNeverTheLatestVersion) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QUrl refused(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
+    closed.close();
+
+    struct Case {
+        const char* name;
+        HttpAnswer answer;
+        const char* reason;  // part of the logged reason
+    };
+    HttpAnswer silent;
+    silent.Silent = true;
+    HttpAnswer huge = HttpAnswer::Ok(QByteArray(5000, '1'));
+    const Case cases[] = {
+        {"404 with a body", HttpAnswer::Error(404, "Not Found", "2.9.9"), "404"},
+        {"500", HttpAnswer::Error(500, "Internal Server Error", "3.0"), "500"},
+        {"never answers", silent, "no complete answer"},
+        {"note too large", huge, "5000"},
+        {"connection refused", HttpAnswer::Ok("2.9.9"), "refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHttpServer server;
+        server.Answer("/release.note", c.answer);
+        desktop_.Boxes.clear();
+        closed_ = false;
+        UpdateCheckOptions o = Options(std::string(c.name) == "connection refused" ? refused : server.BaseUrl());
+        o.Note.TimeoutMs = 300;
+        EXPECT_FALSE(Run(o));
+        ASSERT_EQ(desktop_.Boxes.size(), 1u);
+        EXPECT_EQ(desktop_.Boxes[0].Request.Icon, BoxIcon::Error);
+        EXPECT_EQ(desktop_.Boxes[0].Request.Text, Msg(4));
+        ASSERT_GE(Log().size(), 2);
+        EXPECT_EQ(Log()[Log().size() - 2], Msg(10));
+        EXPECT_TRUE(Log().last().contains(c.reason, Qt::CaseInsensitive)) << Log().last().toStdString();
+        EXPECT_FALSE(Files().contains("release.note"));
+    }
+}
+
+TEST_F(UpdateCheckTest, HttpsIsVerifiedAgainstTrustedAuthoritiesAndNeverDowngraded) {
+    TrustTestAuthority();
+    const auto& certs = test::TestCertificates::Get();
+    TestHttpServer trusted(certs.Trusted);
+    TestHttpServer stranger(certs.Untrusted);
+    TestHttpServer plain;
+    for (TestHttpServer* s : {&trusted, &stranger, &plain}) s->Answer("/release.note", HttpAnswer::Ok("2.4.2"));
+
+    // Verified: the note is read (equal version, so the warning).
+    EXPECT_TRUE(Run(Options(trusted.BaseUrl())));
+    ASSERT_EQ(desktop_.Boxes.size(), 1u);
+    EXPECT_EQ(desktop_.Boxes[0].Request.Text, Msg(3));
+
+    // An authority nobody trusts.
+    desktop_.Boxes.clear();
+    closed_ = false;
+    EXPECT_FALSE(Run(Options(stranger.BaseUrl())));
+    EXPECT_EQ(desktop_.BoxTexts(), std::vector<QString>{Msg(4)});
+    EXPECT_TRUE(Log().last().contains("issuer", Qt::CaseInsensitive)) << Log().last().toStdString();
+    EXPECT_TRUE(stranger.Requests.empty());
+
+    // A redirect from HTTPS to plain HTTP, even to this machine.
+    trusted.Answer("/release.note", HttpAnswer::Redirect(plain.BaseUrl().resolved(QUrl("release.note"))));
+    desktop_.Boxes.clear();
+    EXPECT_FALSE(Run(Options(trusted.BaseUrl())));
+    EXPECT_EQ(desktop_.BoxTexts(), std::vector<QString>{Msg(4)});
+    EXPECT_TRUE(Log().last().contains("redirect")) << Log().last().toStdString();
+    EXPECT_TRUE(plain.Requests.empty());
+
+    // A plain address that is not this machine is refused before anything is sent.
+    desktop_.Boxes.clear();
+    EXPECT_FALSE(Run(Options(QUrl("http://update.example.org/"))));
+    EXPECT_EQ(desktop_.BoxTexts(), std::vector<QString>{Msg(4)});
+}
+
+TEST_F(UpdateCheckTest, AFailedSetupDownloadLeavesNoFileAndIsNeverOpened) {
+    struct Case {
+        const char* name;
+        HttpAnswer answer;
+        const char* reason;
+    };
+    HttpAnswer announcedTooMuch = HttpAnswer::Ok("MZ");
+    announcedTooMuch.AnnouncedLength = qint64(1) << 40;
+    announcedTooMuch.Stall = true;
+    HttpAnswer growsTooLarge = HttpAnswer::Ok(QByteArray(3000, 'S'));
+    growsTooLarge.WithoutLength = true;
+    HttpAnswer cutShort = HttpAnswer::Ok(QByteArray(100, 'S'));
+    cutShort.AnnouncedLength = 900;
+    const Case cases[] = {
+        {"404", HttpAnswer::Error(404, "Not Found", "<html>"), "404"},
+        {"announced beyond the cap", announcedTooMuch, "announced"},
+        {"body beyond the cap", growsTooLarge, "larger"},
+        {"shorter than announced", cutShort, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHttpServer server;
+        server.Answer("/release.note", HttpAnswer::Ok("2.5.0"));
+        server.Answer("/VL2Setup2.5.0.exe", c.answer);
+        desktop_.Boxes.clear();
+        desktop_.BoxAnswers = {BoxResult::Yes};
+        closed_ = false;
+        UpdateCheckOptions o = Options(server.BaseUrl());
+        o.Setup.MaxBytes = 2048;
+        EXPECT_TRUE(Run(o));
+        EXPECT_EQ(desktop_.Boxes.back().Request.Text, Msg(7));
+        EXPECT_EQ(Log()[Log().size() - 2], Msg(10));
+        EXPECT_TRUE(Log().last().contains(c.reason)) << Log().last().toStdString();
+        EXPECT_TRUE(desktop_.OpenedUrls.empty());
+        EXPECT_FALSE(quit_);
+        EXPECT_EQ(Files(), QStringList{"release.note"});
+    }
+}
+
+TEST_F(UpdateCheckTest, AbortingADownloadRemovesThePartialFile) {
+    TestHttpServer server;
+    server.Answer("/release.note", HttpAnswer::Ok("3.0"));
+    HttpAnswer half = HttpAnswer::Ok(QByteArray(1000, 'S'));
+    half.AnnouncedLength = 2000;
+    half.Stall = true;
+    server.Answer("/VL2Setup3.0.exe", half);
+    desktop_.BoxAnswers.push_back(BoxResult::Yes);
+
+    check_ = std::make_unique<UpdateCheck>(Msg, Options(server.BaseUrl()));
+    check_->Start();
+    ASSERT_TRUE(test::WaitUntil([this] { return Log().last().startsWith("File size  2000 , 1000"); }, 3000))
+        << Log().join('|').toStdString();
+    check_->Abort();
+    EXPECT_FALSE(check_->IsRunning());
+    test::Settle();
+    EXPECT_EQ(Files(), QStringList{"release.note"});
+    EXPECT_TRUE(desktop_.OpenedUrls.empty());
+    EXPECT_EQ(desktop_.Boxes.size(), 1u);  // the question only
+}
+
+}  // namespace
+}  // namespace velkor::ui

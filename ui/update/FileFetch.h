@@ -1,0 +1,70 @@
+// One GET of an update file into a file on disk, asynchronously on the caller's event loop.
+// The body streams into a temporary file beside the target that only a complete, checked
+// transfer renames into place, so an aborted or failed transfer leaves no file behind.
+#pragma once
+
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+class QSaveFile;
+
+namespace velkor::ui {
+
+struct FetchLimits {
+    int TimeoutMs = 60000;     // for the whole transfer
+    qint64 MaxBytes = 4096;    // a larger body, announced or received, is refused
+};
+
+class FileFetch : public QObject {
+    Q_OBJECT
+
+public:
+    explicit FileFetch(QNetworkAccessManager& network, QObject* parent = nullptr);
+    ~FileFetch() override;  // aborts a running transfer
+
+    // Starts the GET of url into path (an existing file of that name is removed first).
+    // Finished follows exactly once, also for an address that is refused at once.
+    void Start(const QUrl& url, const QString& path, const FetchLimits& limits);
+    // Ends a running transfer without Finished; its partial file is removed.
+    void Abort();
+    bool IsRunning() const { return reply_ != nullptr; }
+
+signals:
+    // The server answered (the secure channel stands, or the answer's headers arrived).
+    void Connected();
+    // announced is the length the server gave (-1 when it gave none).
+    void Progress(qint64 announced, qint64 received);
+    // ok: the file is complete at its path. Otherwise error says why, for the log.
+    void Finished(bool ok, const QString& error);
+
+private:
+    void OnConnected();
+    void OnRedirected(const QUrl& to);
+    void OnMetaData();
+    void OnReadyRead();
+    void OnFinished();
+    void Fail(const QString& error);
+    // Checks the answer's status and announced length once they are known.
+    bool AnswerAcceptable();
+    void Release();
+
+    QNetworkAccessManager& network_;
+    QPointer<QNetworkReply> reply_;
+    std::unique_ptr<QSaveFile> file_;
+    QTimer deadline_;
+    FetchLimits limits_;
+    QUrl current_;
+    QString sslErrors_;
+    qint64 received_ = 0;
+    bool connected_ = false;
+};
+
+}  // namespace velkor::ui

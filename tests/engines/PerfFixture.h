@@ -1,0 +1,55 @@
+// Runs the performance worker on a simulated drive and records what it reports.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engines/PerfThread.h"
+#include "support/RecordingReporter.h"
+#include "support/SimDriveFixture.h"
+
+namespace velkor {
+
+// A pressed disc of `blocks` blocks in one track; dual-layer with `layer0` blocks on layer 0.
+inline DiscModel PressedDisc(uint32_t blocks, uint32_t layer0 = 0) {
+    DiscModel d = *DiscProfile(layer0 ? "dvd-rom" : "cd-rom");
+    d.Capacity = d.RecordedEnd = blocks;
+    d.Tracks = {TrackModel{.Number = 1, .Session = 1, .Start = 0, .Size = blocks}};
+    d.Layers = layer0 ? 2 : 1;
+    d.Layer0Size = layer0;
+    return d;
+}
+
+class PerfFixture : public SimDriveFixture {
+protected:
+    // Runs one worker to its end; the reporter starts afresh.
+    std::unique_ptr<PerfThread> Run(PerfParam param) {
+        reporter_ = std::make_unique<RecordingReporter>();
+        param.Device = device_.get();
+        param.Reporter = reporter_.get();
+        auto thread = std::make_unique<PerfThread>(&param);
+        if (onHandOver_) reporter_->OnHandOver = [this, t = thread.get()] { onHandOver_(*t); };
+        thread->Start();
+        thread->WaitFor();
+        return thread;
+    }
+    static PerfParam Kind(int32_t kind) {
+        PerfParam p;
+        p.TestKind = kind;
+        return p;
+    }
+    // The command blocks of one opcode the drive got, by their LBA (bytes 2-5).
+    std::vector<uint32_t> LbasOf(uint8_t opcode) const {
+        std::vector<uint32_t> lbas;
+        for (const SimCommand& c : drive_->Log())
+            if (c.Cdb[0] == opcode)
+                lbas.push_back(uint32_t{c.Cdb[2]} << 24 | uint32_t{c.Cdb[3]} << 16 | uint32_t{c.Cdb[4]} << 8 | c.Cdb[5]);
+        return lbas;
+    }
+
+    std::unique_ptr<RecordingReporter> reporter_ = std::make_unique<RecordingReporter>();
+    // Called at every hand-over with the worker (to stop it there).
+    std::function<void(PerfThread&)> onHandOver_;
+};
+
+}  // namespace velkor

@@ -5,20 +5,11 @@
 #include <vector>
 
 #include "engines/PerfThread.h"
+#include "support/PressedDisc.h"
 #include "support/RecordingReporter.h"
 #include "support/SimDriveFixture.h"
 
 namespace velkor {
-
-// A pressed disc of `blocks` blocks in one track; dual-layer with `layer0` blocks on layer 0.
-inline DiscModel PressedDisc(uint32_t blocks, uint32_t layer0 = 0) {
-    DiscModel d = *DiscProfile(layer0 ? "dvd-rom" : "cd-rom");
-    d.Capacity = d.RecordedEnd = blocks;
-    d.Tracks = {TrackModel{.Number = 1, .Session = 1, .Start = 0, .Size = blocks}};
-    d.Layers = layer0 ? 2 : 1;
-    d.Layer0Size = layer0;
-    return d;
-}
 
 class PerfFixture : public SimDriveFixture {
 protected:

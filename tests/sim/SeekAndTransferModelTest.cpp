@@ -1,19 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "support/PressedDisc.h"
 #include "support/SimDriveFixture.h"
 
 namespace velkor {
 namespace {
-
-// A pressed disc of `blocks` blocks; dual-layer with layer 0 of `layer0` blocks when given.
-DiscModel SmallDisc(uint32_t blocks, uint32_t layer0 = 0) {
-    DiscModel d = *DiscProfile(layer0 ? "dvd-rom" : "cd-rom");
-    d.Capacity = d.RecordedEnd = blocks;
-    d.Tracks = {TrackModel{.Number = 1, .Session = 1, .Start = 0, .Size = blocks}};
-    d.Layers = layer0 ? 2 : 1;
-    d.Layer0Size = layer0;
-    return d;
-}
 
 class SeekAndTransferModel : public SimDriveFixture {};
 
@@ -36,7 +27,7 @@ TEST_F(SeekAndTransferModel, SeekTimesFollowRadialDistanceAndLayer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.layer0 << ": " << c.from << " -> " << c.to);
-        const DiscModel disc = SmallDisc(c.layer0 ? 2 * c.layer0 : 1000, c.layer0);
+        const DiscModel disc = PressedDisc(c.layer0 ? 2 * c.layer0 : 1000, c.layer0);
         EXPECT_NEAR(m.Seconds(disc, c.from, c.to), c.seconds, 1e-12);
 
         // The drive takes exactly that long, as its command record shows.
@@ -48,7 +39,7 @@ TEST_F(SeekAndTransferModel, SeekTimesFollowRadialDistanceAndLayer) {
 }
 
 TEST_F(SeekAndTransferModel, ReadsPastTheEndOnlyWhenTheDiscSaysSo) {
-    DiscModel disc = SmallDisc(1000);
+    DiscModel disc = PressedDisc(1000);
     Use(*DriveProfile("cdrw"), disc);
     EXPECT_TRUE(device_->Read10(0, 975, 25, 0));
     EXPECT_FALSE(device_->Read10(0, 980, 25, 0));

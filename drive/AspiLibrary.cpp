@@ -9,8 +9,8 @@
 
 #include "platform/ExecutableFolder.h"
 #include "platform/ScsiDevice.h"
+#include "platform/aspi/AspiResult.h"
 #include "platform/aspi/wnaspi32.h"
-#include "platform/linux/LinuxDriveBus.h"
 
 namespace velkor {
 
@@ -22,10 +22,9 @@ std::mutex g_mutex;
 std::string g_path;
 std::optional<VelkorAspiBackend> g_override;
 
-// The simulated bus through the library's backend table. Every call asks the bus that is
-// installed at that moment, so nothing here outlives a bus.
-std::optional<std::string> RootAt(int host, int target, int lun) {
-    DriveBus& bus = CurrentDriveBus();
+// The simulated bus through the library's backend table. Every call holds the bus that is
+// installed at that moment for as long as it uses it, so nothing here outlives a bus.
+std::optional<std::string> RootAt(DriveBus& bus, int host, int target, int lun) {
     for (const std::string& root : bus.ListCdRoots()) {
         const auto a = bus.QueryAddress(root);
         if (a && a->Channel == 0 && a->Host == host && a->Id == target && a->Lun == lun) return root;
@@ -34,26 +33,32 @@ std::optional<std::string> RootAt(int host, int target, int lun) {
 }
 
 int BusHostCount(void*) {
-    DriveBus& bus = CurrentDriveBus();
+    const std::shared_ptr<DriveBus> bus = CurrentDriveBus();
     int highest = -1;
-    for (const std::string& root : bus.ListCdRoots()) {
-        const auto a = bus.QueryAddress(root);
+    for (const std::string& root : bus->ListCdRoots()) {
+        const auto a = bus->QueryAddress(root);
         if (a && a->Channel == 0 && a->Host >= 0 && a->Host < 255) highest = std::max(highest, a->Host);
     }
     return highest + 1;
 }
 
-int BusDeviceType(void*, int host, int target, int lun) {
-    return RootAt(host, target, lun) ? 5 : -1;  // the bus lists CD/DVD drives only
+// As on the machine: a drive that cannot be opened is not listed, and the errno says why.
+int BusDeviceType(void*, int host, int target, int lun, int* error) {
+    *error = 0;
+    const std::shared_ptr<DriveBus> bus = CurrentDriveBus();
+    const auto root = RootAt(*bus, host, target, lun);
+    if (!root) return -1;
+    if (!bus->Open(*root, error)) return -1;
+    return 5;  // the bus lists CD/DVD drives only
 }
 
 void BusExecute(void*, int host, int target, int lun, const VelkorAspiCommand* command,
                 VelkorAspiResult* result) {
     *result = VelkorAspiResult{};
-    const auto root = RootAt(host, target, lun);
+    const std::shared_ptr<DriveBus> bus = CurrentDriveBus();
+    const auto root = RootAt(*bus, host, target, lun);
     if (!root) return;
-    int error = 0;
-    std::unique_ptr<ScsiDevice> device = CurrentDriveBus().Open(*root, &error);
+    std::unique_ptr<ScsiDevice> device = bus->Open(*root, &result->Error);
     if (!device) return;
     ScsiRequest request;
     std::memcpy(request.Cdb.data(), command->Cdb, std::min<size_t>(command->CdbLength, request.Cdb.size()));
@@ -61,16 +66,7 @@ void BusExecute(void*, int host, int target, int lun, const VelkorAspiCommand* c
     request.Data = command->Data;
     request.Length = command->Length;
     request.TimeoutSeconds = static_cast<uint32_t>((uint64_t{command->TimeoutMs} + 999) / 1000);
-    const ScsiOutcome outcome = device->Execute(request);
-    result->Completed = outcome.Completed;
-    result->TimedOut = outcome.TimedOut;
-    result->ScsiStatus = outcome.Status;
-    result->HostStatus = outcome.HostStatus;
-    result->DriverStatus = outcome.DriverStatus;
-    result->SenseLength = std::min<uint8_t>(outcome.SenseLength, sizeof result->Sense);
-    std::memcpy(result->Sense, outcome.Sense.data(),
-                std::min(sizeof result->Sense, outcome.Sense.size()));
-    result->Transferred = outcome.Transferred;
+    *result = AspiResultFrom(device->Execute(request));
 }
 
 const VelkorAspiBackend kBusBackend{nullptr, nullptr, BusHostCount, BusDeviceType, BusExecute};
@@ -113,8 +109,8 @@ void* OpenAspiLibrary() {
             std::lock_guard lock(g_mutex);
             backend = g_override;
         }
-        const bool simulated = dynamic_cast<LinuxDriveBus*>(&CurrentDriveBus()) == nullptr;
-        attach(backend ? &*backend : simulated ? &kBusBackend : nullptr);
+        const bool machine = CurrentDriveBus()->IsMachine();
+        attach(backend ? &*backend : machine ? nullptr : &kBusBackend);
     }
     return handle;
 }

@@ -106,6 +106,8 @@ public:
     bool ExecuteAspi(const Cdb12& cdb, TransferDirection direction, uint32_t length);
     // Tells the ASPI manager the time-out of every adapter, target and unit.
     void SendAspiTimeout(float seconds);
+    // The manager's errno of the calling thread's last request (0 when it cannot say).
+    uint32_t AspiLastError() const;
 
     // ---- Standard command builders (AtapiDeviceCommands.cpp) ----------------------------------
     // Each builds its block (drive/CdbTemplates.h) and sends it; true when the drive completed
@@ -352,6 +354,9 @@ public:
                                 // a 32-bit build; its two pointers widen it on a 64-bit one)
     GetASPI32SupportInfoFn GetSupportInfoEntry = nullptr;
     SendASPI32CommandFn SendCommandEntry = nullptr;
+    // Our library's errno of the last request that failed short of the drive; none in a
+    // manager that lacks it.
+    VelkorAspiLastErrorFn LastErrorEntry = nullptr;
     uint16_t DriveCount = 0;
     LibraryHandle AspiModule;  // the loaded ASPI library, or none
     int16_t CurrentDrive = -1;
@@ -361,7 +366,7 @@ public:
     char VendorSpecific[17] = {};
     std::array<DriveEntry, kMaxDrives> Drives{};
     float Timeout = kDefaultTimeout;  // seconds
-    uint32_t LastError = 0;           // errno of the last failed pass-through request; 121 time-out
+    uint32_t LastError = 0;           // errno of the last failed request on either transport; 121 time-out
     int16_t HostAdapter = -1;
     int16_t Target = -1;
     int16_t Lun = -1;

@@ -99,6 +99,7 @@ bool AtapiDevice::LoadASPI() {
                        MessageBoxIcon::Error);
         return false;
     }
+    LastErrorEntry = reinterpret_cast<VelkorAspiLastErrorFn>(dlsym(AspiModule.get(), "VelkorAspiLastError"));
     const uint8_t status = SupportStatus(GetSupportInfoEntry());
     if (status == SS_COMP) return true;
     ShowSupportStatusBox(status);
@@ -110,6 +111,7 @@ void AtapiDevice::UnloadASPI() {
     // The entry points go first: they point into the library.
     GetSupportInfoEntry = nullptr;
     SendCommandEntry = nullptr;
+    LastErrorEntry = nullptr;
     AspiModule.reset();
 }
 
@@ -140,7 +142,12 @@ void AtapiDevice::ScanASPI() {
                 device.SRB_Target = static_cast<uint8_t>(target);
                 device.SRB_Lun = static_cast<uint8_t>(lun);
                 SendCommandEntry(&device);
-                if (device.SRB_Status != SS_COMP || device.SRB_DeviceType != kCdDvdDevice) continue;
+                if (device.SRB_Status != SS_COMP) {
+                    // A drive the user may not open is not listed; keep why for the windows.
+                    if (const uint32_t error = AspiLastError()) LastError = error;
+                    continue;
+                }
+                if (device.SRB_DeviceType != kCdDvdDevice) continue;
                 DriveEntry& entry = Drives[next++];
                 entry.Present = 1;
                 entry.HostAdapter = static_cast<int16_t>(ha);
@@ -193,6 +200,7 @@ bool AtapiDevice::ExecuteAspi(const Cdb12& cdb, TransferDirection direction, uin
 
         if (!finished) {
             // Nothing came back within the time-out: a failed, timed-out command.
+            LastError = kTimeoutError;
             LastCommand.Transferred = 0;
             LastCommand.Status = CommandStatus::Failed;
             LogCommand();
@@ -207,6 +215,9 @@ bool AtapiDevice::ExecuteAspi(const Cdb12& cdb, TransferDirection direction, uin
         }
 
         LastCommand.Transferred = 0;
+        // As on the pass-through path: the errno when the request failed short of the drive
+        // (EACCES, EPERM...), 0 when the drive answered.
+        LastError = AspiLastError();
         if (ExecSrb.SRB_TargStat == STATUS_CHKCOND) {
             LastCommand.Status = CommandStatus::CheckCondition;
             LogCommand();
@@ -243,6 +254,10 @@ bool AtapiDevice::ExecuteAspi(const Cdb12& cdb, TransferDirection direction, uin
         }
         return false;
     }
+}
+
+uint32_t AtapiDevice::AspiLastError() const {
+    return LastErrorEntry ? static_cast<uint32_t>(LastErrorEntry()) : 0;
 }
 
 void AtapiDevice::SendAspiTimeout(float seconds) {

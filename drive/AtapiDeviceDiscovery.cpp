@@ -35,7 +35,7 @@ void AtapiDevice::ScanDrives() {
 void AtapiDevice::ScanSPTI() {
     int index = 0;
     int madeUpCount = 0;
-    for (const std::string& root : CurrentDriveBus().ListCdRoots()) {
+    for (const std::string& root : CurrentDriveBus()->ListCdRoots()) {
         if (index >= kMaxDrives) break;  // the table holds 16 drives; further ones are ignored
         DriveEntry& entry = Drives[index++];
         // A path that does not fit the entry could not be opened again later.
@@ -48,14 +48,14 @@ void AtapiDevice::ScanSPTI() {
 }
 
 void AtapiDevice::GetScsiAddress(DriveEntry& entry, int& madeUpCount) {
-    DriveBus& bus = CurrentDriveBus();
+    const std::shared_ptr<DriveBus> bus = CurrentDriveBus();
     int error = 0;
-    std::unique_ptr<ScsiDevice> device = bus.Open(entry.RootPath, &error);
+    std::unique_ptr<ScsiDevice> device = bus->Open(entry.RootPath, &error);
     if (!device) {
         LastError = static_cast<uint32_t>(error);
         return;
     }
-    std::optional<ScsiAddress> address = bus.QueryAddress(entry.RootPath);
+    std::optional<ScsiAddress> address = bus->QueryAddress(entry.RootPath);
     entry.Present = 1;
     if (address && FitsInt16(address->Host) && FitsInt16(address->Channel) &&
         FitsInt16(address->Id) && FitsInt16(address->Lun)) {
@@ -70,7 +70,7 @@ void AtapiDevice::GetScsiAddress(DriveEntry& entry, int& madeUpCount) {
 }
 
 void AtapiDevice::QueryStorageDescriptor(DriveEntry& entry) {
-    entry.StorageDescriptor = CurrentDriveBus().QueryStorageDescriptor(entry.RootPath);
+    entry.StorageDescriptor = CurrentDriveBus()->QueryStorageDescriptor(entry.RootPath);
 }
 
 void AtapiDevice::SortDrives() {
@@ -92,19 +92,25 @@ bool AtapiDevice::SelectDrive(int16_t i) {
     if (!IsDrivePresent(i)) return false;
     const DriveEntry& entry = Drives[i];
 
-    // The new drive is opened before anything changes, so a selection that fails leaves the
-    // previous drive current and open.
+    // The previous drive is closed whatever happens next: a window whose list shows the new
+    // drive must never go on talking to the old one.
+    CloseDrive();
     std::unique_ptr<ScsiDevice> device;
     if (OsInfo.IsNT() && !entry.ViaAspi) {
         int error = 0;
-        device = CurrentDriveBus().Open(entry.RootPath, &error);
+        device = CurrentDriveBus()->Open(entry.RootPath, &error);
         if (!device) {
+            // No current drive, no identity of one: nothing half-changed.
+            CurrentDrive = -1;
+            std::memset(Vendor, 0, sizeof Vendor);
+            std::memset(Product, 0, sizeof Product);
+            std::memset(Revision, 0, sizeof Revision);
+            std::memset(VendorSpecific, 0, sizeof VendorSpecific);
             LastError = static_cast<uint32_t>(error);
             return false;
         }
     }
 
-    CloseDrive();
     UseAspi = entry.ViaAspi;
     CurrentDrive = i;
     HostAdapter = entry.HostAdapter;

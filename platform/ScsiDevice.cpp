@@ -1,6 +1,7 @@
 #include "platform/ScsiDevice.h"
 
 #include <mutex>
+#include <utility>
 
 #include "platform/linux/LinuxDriveBus.h"
 
@@ -24,16 +25,16 @@ std::array<uint8_t, 40> MakeStorageDescriptor(uint32_t busType) {
     return d;
 }
 
-DriveBus& CurrentDriveBus() {
+std::shared_ptr<DriveBus> CurrentDriveBus() {
+    static const std::shared_ptr<DriveBus> machine = std::make_shared<LinuxDriveBus>();
     std::lock_guard lock(g_busMutex);
-    if (g_installedBus) return *g_installedBus;
-    static LinuxDriveBus machine;
-    return machine;
+    return g_installedBus ? g_installedBus : machine;
 }
 
 void InstallDriveBus(std::shared_ptr<DriveBus> bus) {
+    std::shared_ptr<DriveBus> previous;  // released after the lock: its destructor may be long
     std::lock_guard lock(g_busMutex);
-    g_installedBus = std::move(bus);
+    previous = std::exchange(g_installedBus, std::move(bus));
 }
 
 }  // namespace velkor

@@ -87,10 +87,15 @@ public:
     virtual std::optional<ScsiAddress> QueryAddress(const std::string& root) = 0;
     // The 40-byte storage device descriptor, bus type (Windows numbering) at byte 28.
     virtual std::array<uint8_t, 40> QueryStorageDescriptor(const std::string& root) = 0;
+    // True for the machine's own drives, which the ASPI library reaches by itself; any other
+    // bus (the simulated drives) is handed to the library as its backend.
+    virtual bool IsMachine() const { return false; }
 };
 
-// The bus the drive layer uses: the machine's unless a simulated one was installed.
-DriveBus& CurrentDriveBus();
+// The bus the drive layer uses: the machine's unless a simulated one was installed. Callers
+// hold the pointer for as long as they use the bus, so a bus installed meanwhile by another
+// thread never frees one that is still in use.
+std::shared_ptr<DriveBus> CurrentDriveBus();
 void InstallDriveBus(std::shared_ptr<DriveBus> bus);  // nullptr restores the machine's
 
 }  // namespace velkor

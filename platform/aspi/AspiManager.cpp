@@ -20,6 +20,9 @@ constexpr uint8_t kDriverSense = 0x08;
 
 bool Matches(uint8_t rule, uint8_t value) { return rule == ASPI_ALL || rule == value; }
 
+// What VelkorAspiLastError reports: per thread, as each thread reads its own requests' errors.
+thread_local int t_lastError = 0;
+
 // The caller may be polling SRB_Status on another thread: every other field is written first.
 void Finish(uint8_t* status, uint8_t value) { __atomic_store_n(status, value, __ATOMIC_RELEASE); }
 
@@ -128,6 +131,7 @@ uint32_t Manager::SupportInfo() {
 }
 
 uint32_t Manager::Send(void* srb) {
+    t_lastError = 0;
     if (!srb) return SS_INVALID_SRB;
     auto* header = static_cast<SRB_Header*>(srb);
     switch (header->SRB_Cmd) {
@@ -160,7 +164,7 @@ uint8_t Manager::GetDeviceType(SRB_GDEVBlock& srb) {
     if (srb.SRB_HaId >= KnownHostCount()) {
         status = SS_INVALID_HA;
     } else if (b.DeviceType) {
-        const int type = b.DeviceType(b.Context, srb.SRB_HaId, srb.SRB_Target, srb.SRB_Lun);
+        const int type = b.DeviceType(b.Context, srb.SRB_HaId, srb.SRB_Target, srb.SRB_Lun, &t_lastError);
         if (type >= 0) {
             srb.SRB_DeviceType = static_cast<uint8_t>(type & 0x1F);
             status = SS_COMP;
@@ -201,7 +205,7 @@ uint8_t Manager::Execute(SRB_ExecSCSICmd& srb) {
     }
     if (srb.SRB_HaId >= KnownHostCount()) return finish(SS_INVALID_HA);
     if (!b.DeviceType || !b.Execute ||
-        b.DeviceType(b.Context, srb.SRB_HaId, srb.SRB_Target, srb.SRB_Lun) < 0)
+        b.DeviceType(b.Context, srb.SRB_HaId, srb.SRB_Target, srb.SRB_Lun, &t_lastError) < 0)
         return finish(SS_NO_DEVICE);
 
     VelkorAspiCommand command{};
@@ -213,6 +217,7 @@ uint8_t Manager::Execute(SRB_ExecSCSICmd& srb) {
     command.TimeoutMs = TimeoutTable::ToMilliseconds(halfSeconds);
     VelkorAspiResult result{};
     b.Execute(b.Context, srb.SRB_HaId, srb.SRB_Target, srb.SRB_Lun, &command, &result);
+    t_lastError = result.Error;
 
     const SrbOutcome outcome = MapResult(result, length);
     srb.SRB_HaStat = outcome.HaStat;
@@ -256,6 +261,8 @@ VELKOR_ASPI_EXPORT uint32_t GetASPI32SupportInfo(void) {
 VELKOR_ASPI_EXPORT uint32_t SendASPI32Command(void* srb) {
     return velkor::aspi::TheManager().Send(srb);
 }
+
+VELKOR_ASPI_EXPORT int VelkorAspiLastError(void) { return velkor::aspi::t_lastError; }
 
 VELKOR_ASPI_EXPORT void VelkorAspiAttachBackend(const VelkorAspiBackend* backend) {
     velkor::aspi::TheManager().Attach(backend);

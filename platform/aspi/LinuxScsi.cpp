@@ -1,20 +1,19 @@
 #include "platform/aspi/LinuxScsi.h"
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <tuple>
 
 #include "platform/aspi/AspiManager.h"
+#include "platform/aspi/AspiResult.h"
+#include "platform/linux/Sysfs.h"
 
 namespace velkor::aspi {
 
@@ -22,37 +21,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Parses a whole decimal number; false on anything else.
-bool ParseNumber(std::string_view text, long long& value) {
-    if (text.empty()) return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() && value >= 0;
-}
-
-// "H:C:T:L"
-bool ParseAddress(const std::string& name, SysfsDevice& device) {
-    long long parts[4];
-    size_t start = 0;
-    for (int i = 0; i < 4; ++i) {
-        const size_t colon = i < 3 ? name.find(':', start) : name.size();
-        if (colon == std::string::npos) return false;
-        if (!ParseNumber(std::string_view(name).substr(start, colon - start), parts[i])) return false;
-        if (parts[i] > 0x7FFFFFFF) return false;
-        start = colon + 1;
-    }
-    device.Host = static_cast<int>(parts[0]);
-    device.Channel = static_cast<int>(parts[1]);
-    device.Id = static_cast<int>(parts[2]);
-    device.Lun = static_cast<int>(parts[3]);
-    return true;
-}
-
+// The SCSI peripheral device type in a sysfs "type" file, -1 when it cannot be read.
 int ReadType(const fs::path& file) {
-    std::ifstream in(file);
-    std::string text;
-    if (!(in >> text)) return -1;
-    long long value;
-    return ParseNumber(text, value) && value <= 0x1F ? static_cast<int>(value) : -1;
+    const std::optional<std::string> line = ReadSysfsLine(file);
+    const std::optional<int> type = line ? ParseDecimal(*line) : std::nullopt;
+    return type && *type <= 0x1F ? *type : -1;
 }
 
 // The first entry of a folder such as device/scsi_generic ("sg3"), empty when none.
@@ -74,8 +47,13 @@ std::vector<SysfsDevice> ScanSysfsDevices(const std::string& sysRoot, const std:
     std::error_code ec;
     const fs::path base = fs::path(sysRoot) / "class" / "scsi_device";
     for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::optional<ScsiAddress> address = ParseScsiAddress(it->path().filename().string());
+        if (!address) continue;
         SysfsDevice d;
-        if (!ParseAddress(it->path().filename().string(), d)) continue;
+        d.Host = address->Host;
+        d.Channel = address->Channel;
+        d.Id = address->Id;
+        d.Lun = address->Lun;
         const fs::path dev = it->path() / "device";
         d.Type = ReadType(dev / "type");
         const std::string sg = FirstEntry(dev / "scsi_generic");
@@ -95,11 +73,8 @@ int HighestSysfsHost(const std::string& sysRoot, const std::vector<SysfsDevice>&
     std::error_code ec;
     const fs::path base = fs::path(sysRoot) / "class" / "scsi_host";
     for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        long long n;
-        if (name.rfind("host", 0) == 0 && ParseNumber(std::string_view(name).substr(4), n) &&
-            n <= 0x7FFFFFFF)
-            highest = std::max(highest, static_cast<int>(n));
+        if (const std::optional<int> n = NumberAfter(it->path().filename().string(), "host"))
+            highest = std::max(highest, *n);
     }
     for (const auto& d : devices) highest = std::max(highest, d.Host);
     return highest;
@@ -116,43 +91,15 @@ bool Addressable(const SysfsDevice& d) {
     return d.Channel == 0 && d.Host < 255 && d.Id <= 255 && d.Lun <= 255;
 }
 
-void FillSgIo(sg_io_hdr_t& hdr, const VelkorAspiCommand& command, uint8_t* sense,
-              uint8_t senseCapacity) {
-    std::memset(&hdr, 0, sizeof hdr);
-    hdr.interface_id = 'S';
-    hdr.cmdp = const_cast<unsigned char*>(command.Cdb);
-    hdr.cmd_len = command.CdbLength;
-    hdr.sbp = sense;
-    hdr.mx_sb_len = senseCapacity;
-    const bool data = command.Length > 0 && command.Data && command.Direction != 2;
-    hdr.dxfer_direction = !data                    ? SG_DXFER_NONE
-                          : command.Direction == 1 ? SG_DXFER_FROM_DEV
-                                                   : SG_DXFER_TO_DEV;
-    hdr.dxferp = data ? command.Data : nullptr;
-    hdr.dxfer_len = data ? command.Length : 0;
-    hdr.timeout = command.TimeoutMs;
-}
-
-void ReadSgIo(const sg_io_hdr_t& hdr, bool ioctlFailed, const uint8_t* sense,
-              VelkorAspiResult& result) {
-    result = {};
-    if (ioctlFailed) return;  // never reached the drive
-    result.Completed = 1;
-    result.ScsiStatus = hdr.status;
-    result.HostStatus = static_cast<uint8_t>(hdr.host_status);
-    result.DriverStatus = static_cast<uint8_t>(hdr.driver_status);
-    result.TimedOut = (hdr.driver_status & 0x0F) == 0x06 || hdr.host_status == 0x03;
-    const uint8_t senseLen = std::min<uint8_t>(hdr.sb_len_wr, std::min<uint8_t>(hdr.mx_sb_len, 32));
-    if (sense) std::memcpy(result.Sense, sense, senseLen);
-    result.SenseLength = sense ? senseLen : 0;
-    const uint32_t asked = hdr.dxfer_len;
-    if (hdr.resid < 0) {
-        // The driver moved more than asked: report it so that it is seen as an over-run.
-        const uint64_t moved = uint64_t{asked} + static_cast<uint64_t>(-int64_t{hdr.resid});
-        result.Transferred = static_cast<uint32_t>(std::min<uint64_t>(moved, UINT32_MAX));
-    } else {
-        result.Transferred = asked - std::min<uint32_t>(asked, static_cast<uint32_t>(hdr.resid));
-    }
+SgIoCommand SgIoCommandFor(const VelkorAspiCommand& command) {
+    SgIoCommand sg;
+    sg.Cdb = command.Cdb;
+    sg.CdbLength = command.CdbLength;
+    sg.Direction = static_cast<DataDirection>(std::min<uint8_t>(command.Direction, 2));
+    sg.Data = command.Data;
+    sg.Length = command.Length;
+    sg.TimeoutMs = command.TimeoutMs;
+    return sg;
 }
 
 namespace {
@@ -171,25 +118,28 @@ public:
         return std::min(highest_ + 1, 255);
     }
 
-    int DeviceType(int host, int target, int lun) {
-        std::lock_guard lock(mutex_);
-        if (!scanned_) Rescan();
-        const SysfsDevice* d = Find(host, target, lun);
-        return d ? d->Type : -1;
+    // A device none of whose nodes opens is no device here: listing it would give a drive
+    // on which every command fails without saying why.
+    int DeviceType(int host, int target, int lun, int* error) {
+        *error = 0;
+        int type = -1;
+        {
+            std::lock_guard lock(mutex_);
+            if (!scanned_) Rescan();
+            const SysfsDevice* d = Find(host, target, lun);
+            if (!d) return -1;
+            type = d->Type;
+        }
+        return OpenNode(host, target, lun, error) < 0 ? -1 : type;
     }
 
     void Execute(int host, int target, int lun, const VelkorAspiCommand& command,
                  VelkorAspiResult& result) {
         result = {};
-        int fd = OpenNode(host, target, lun);
+        const int fd = OpenNode(host, target, lun, &result.Error);
         if (fd < 0) return;
-        uint8_t sense[32] = {};
-        sg_io_hdr_t hdr;
-        FillSgIo(hdr, command, sense, sizeof sense);
-        const bool failed = ::ioctl(fd, SG_IO, &hdr) < 0;
-        const int error = errno;
-        ReadSgIo(hdr, failed, sense, result);
-        if (failed && (error == ENODEV || error == ENXIO || error == EBADF)) Forget(fd);
+        result = AspiResultFrom(RunSgIo(fd, SgIoCommandFor(command)));
+        if (result.Error == ENODEV || result.Error == ENXIO || result.Error == EBADF) Forget(fd);
     }
 
 private:
@@ -206,14 +156,18 @@ private:
         return nullptr;
     }
 
-    int OpenNode(int host, int target, int lun) {
+    // The open node of a device, -1 with the errno in *error when none opens. A refusal
+    // (EACCES, EPERM) says more than a node that is missing, so it is the one reported.
+    int OpenNode(int host, int target, int lun, int* error) {
         std::lock_guard lock(mutex_);
         const SysfsDevice* d = Find(host, target, lun);
         if (!d) {
             Rescan();
             d = Find(host, target, lun);
         }
+        *error = ENODEV;
         if (!d) return -1;
+        bool refused = false;
         for (const std::string& node : d->Nodes()) {
             auto it = fds_.find(node);
             if (it != fds_.end()) return it->second;
@@ -221,8 +175,11 @@ private:
             const int fd = ::open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
             if (fd >= 0) {
                 fds_[node] = fd;
+                *error = 0;
                 return fd;
             }
+            if (!refused) *error = errno;
+            refused = refused || errno == EACCES || errno == EPERM;
         }
         return -1;
     }
@@ -251,8 +208,8 @@ LinuxDevices& Devices() {
 }
 
 int LinuxHostCount(void*) { return Devices().HostCount(); }
-int LinuxDeviceType(void*, int host, int target, int lun) {
-    return Devices().DeviceType(host, target, lun);
+int LinuxDeviceType(void*, int host, int target, int lun, int* error) {
+    return Devices().DeviceType(host, target, lun, error);
 }
 void LinuxExecute(void*, int host, int target, int lun, const VelkorAspiCommand* command,
                   VelkorAspiResult* result) {

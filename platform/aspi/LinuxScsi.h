@@ -4,13 +4,12 @@
 // block node to the group cdrom).
 #pragma once
 
-#include <scsi/sg.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/aspi/wnaspi32.h"
+#include "platform/linux/SgIo.h"
 
 namespace velkor::aspi {
 
@@ -36,11 +35,8 @@ int HighestSysfsHost(const std::string& sysRoot, const std::vector<SysfsDevice>&
 // byte-sized host, id and LUN; the rest is left out.
 bool Addressable(const SysfsDevice& device);
 
-// SG_IO marshalling, kept apart from the ioctl so that it can be checked without a device.
-void FillSgIo(sg_io_hdr_t& hdr, const VelkorAspiCommand& command, uint8_t* sense,
-              uint8_t senseCapacity);
-// `ioctlFailed`: the ioctl itself returned an error, so the header holds nothing.
-void ReadSgIo(const sg_io_hdr_t& hdr, bool ioctlFailed, const uint8_t* sense,
-              VelkorAspiResult& result);
+// A backend command as SG_IO takes it. Unlike the pass-through seam's 12-byte block, an
+// execute request carries its own block length (up to 16) and a time-out in milliseconds.
+SgIoCommand SgIoCommandFor(const VelkorAspiCommand& command);
 
 }  // namespace velkor::aspi

@@ -236,6 +236,7 @@ typedef struct {
     uint8_t SenseLength;
     uint8_t Sense[32];
     uint32_t Transferred; /* bytes moved */
+    int Error;            /* errno of a node that did not open or a call that failed, else 0 */
 } VelkorAspiResult;
 
 typedef struct {
@@ -244,8 +245,9 @@ typedef struct {
     uint8_t (*SupportStatus)(void* context);
     /* Host adapters 0 .. count-1 (at most 255). */
     int (*HostCount)(void* context);
-    /* SCSI peripheral device type at an address, -1 when no device is there. */
-    int (*DeviceType)(void* context, int host, int target, int lun);
+    /* SCSI peripheral device type at an address, -1 when no device is there or it cannot be
+     * opened (*error then holds the errno, such as EACCES; 0 otherwise). */
+    int (*DeviceType)(void* context, int host, int target, int lun, int* error);
     void (*Execute)(void* context, int host, int target, int lun, const VelkorAspiCommand* command,
                     VelkorAspiResult* result);
 } VelkorAspiBackend;
@@ -253,6 +255,12 @@ typedef struct {
 /* Replaces the machine's devices with the backend (copied); NULL gives the machine back. */
 void VelkorAspiAttachBackend(const VelkorAspiBackend* backend);
 typedef void (*VelkorAspiAttachBackendFn)(const VelkorAspiBackend* backend);
+
+/* The errno behind the last request of the calling thread that failed short of the drive (a
+ * device node that may not be opened, a command the kernel refused), 0 when there was none:
+ * what the ASPI status codes cannot say. */
+int VelkorAspiLastError(void);
+typedef int (*VelkorAspiLastErrorFn)(void);
 
 #ifdef __cplusplus
 }

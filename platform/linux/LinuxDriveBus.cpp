@@ -1,11 +1,10 @@
 #include "platform/linux/LinuxDriveBus.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/linux/LinuxScsiDevice.h"
+#include "platform/linux/Sysfs.h"
 
 namespace velkor {
 
@@ -14,26 +13,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kScsiTypeCdDvd = "5";
-
-std::optional<std::string> ReadFirstLine(const fs::path& path) {
-    std::ifstream in(path);
-    std::string line;
-    if (!in || !std::getline(in, line)) return std::nullopt;
-    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
-    return line;
-}
-
-bool AllDigits(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
-// The number after prefix when name is prefix followed by digits only.
-std::optional<int> NumberAfter(const std::string& name, const std::string& prefix) {
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
-    const std::string digits = name.substr(prefix.size());
-    if (!AllDigits(digits) || digits.size() > 9) return std::nullopt;
-    return std::stoi(digits);
-}
 
 std::optional<fs::path> ResolvedDevice(const std::string& blockEntry) {
     std::error_code ec;
@@ -58,7 +37,7 @@ std::vector<std::string> LinuxDriveBus::ListCdRoots() {
         const std::string name = item.path().filename().string();
         const std::optional<int> number = NumberAfter(name, "sr");
         if (!number) continue;
-        if (ReadFirstLine(item.path() / "device" / "type") != kScsiTypeCdDvd) continue;
+        if (ReadSysfsLine(item.path() / "device" / "type") != kScsiTypeCdDvd) continue;
         found.emplace_back(*number, name);
     }
     std::sort(found.begin(), found.end());  // sr2 before sr10
@@ -81,22 +60,8 @@ std::array<uint8_t, 40> LinuxDriveBus::QueryStorageDescriptor(const std::string&
     const std::optional<fs::path> device = ResolvedDevice(BlockEntry(root));
     if (!device) return {};
     std::array<uint8_t, 40> descriptor = MakeStorageDescriptor(BusTypeFromSysfsPath(device->string(), sysfsRoot_));
-    if (ReadFirstLine(fs::path(BlockEntry(root)) / "removable") == "0") descriptor[10] = 0;
+    if (ReadSysfsLine(fs::path(BlockEntry(root)) / "removable") == "0") descriptor[10] = 0;
     return descriptor;
-}
-
-std::optional<ScsiAddress> ParseScsiAddress(const std::string& name) {
-    int parts[4];
-    std::size_t start = 0;
-    for (int i = 0; i < 4; ++i) {
-        const std::size_t end = i < 3 ? name.find(':', start) : name.size();
-        if (end == std::string::npos) return std::nullopt;
-        const std::string digits = name.substr(start, end - start);
-        if (!AllDigits(digits) || digits.size() > 9) return std::nullopt;
-        parts[i] = std::stoi(digits);
-        start = end + 1;
-    }
-    return ScsiAddress{parts[0], parts[1], parts[2], parts[3]};
 }
 
 uint32_t BusTypeFromSysfsPath(const std::string& devicePath, const std::string& sysfsRoot) {
@@ -121,7 +86,7 @@ uint32_t BusTypeFromSysfsPath(const std::string& devicePath, const std::string& 
     }
     if (ataPort) {
         // libata: a SATA link reports its speed, a parallel ATA port "<unknown>".
-        const std::optional<std::string> speed = ReadFirstLine(
+        const std::optional<std::string> speed = ReadSysfsLine(
             fs::path(sysfsRoot) / "class" / "ata_link" / ("link" + std::to_string(*ataPort)) / "sata_spd");
         return speed && !speed->empty() && *speed != "<unknown>" ? bus_type::Sata : bus_type::Atapi;
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ScsiDevice.h"
+#include "platform/linux/Sysfs.h"
 
 namespace velkor {
 
@@ -16,6 +17,7 @@ public:
     std::unique_ptr<ScsiDevice> Open(const std::string& root, int* errorOut) override;
     std::optional<ScsiAddress> QueryAddress(const std::string& root) override;
     std::array<uint8_t, 40> QueryStorageDescriptor(const std::string& root) override;
+    bool IsMachine() const override { return true; }
 
 private:
     std::string BlockEntry(const std::string& root) const;  // <sysfs>/class/block/srN
@@ -27,8 +29,5 @@ private:
 // The bus type, in the Windows numbering, of the device at devicePath, a resolved sysfs path
 // below sysfsRoot (such as .../usb1/1-1/1-1:1.0/host6/target6:0:0/6:0:0:0).
 uint32_t BusTypeFromSysfsPath(const std::string& devicePath, const std::string& sysfsRoot);
-
-// Parses a SCSI device name "host:channel:id:lun".
-std::optional<ScsiAddress> ParseScsiAddress(const std::string& name);
 
 }  // namespace velkor

@@ -1,7 +1,6 @@
 #include "platform/linux/LinuxScsiDevice.h"
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,13 +22,7 @@ std::unique_ptr<LinuxScsiDevice> LinuxScsiDevice::Open(const std::string& path, 
 LinuxScsiDevice::~LinuxScsiDevice() { ::close(fd_); }
 
 ScsiOutcome LinuxScsiDevice::Execute(const ScsiRequest& request) {
-    sg_io_hdr_t header;
-    uint8_t sense[32] = {};
-    FillSgIoHeader(request, header, sense, sizeof sense);
-    // EACCES/EPERM (no right to send this command) and every other failure come back as the
-    // errno, never as a completed command.
-    if (::ioctl(fd_, SG_IO, &header) < 0) return SgIoCallFailed(errno);
-    return ReadSgIoOutcome(header, sense);
+    return RunSgIo(fd_, SgIoCommandFor(request));
 }
 
 }  // namespace velkor

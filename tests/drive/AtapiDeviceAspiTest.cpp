@@ -107,6 +107,27 @@ TEST_F(AspiTest, DiscoveryFindsTheDrivesTheScanCanReachInAddressOrder) {
     EXPECT_EQ(sr7->Log().size(), 1u);
 }
 
+// A drive the user may not open is listed by neither transport, and the errno stays with the
+// drive object; a command the kernel refuses keeps its errno on both transports alike.
+TEST_F(AspiTest, PermissionErrorsReachLastErrorOnBothTransports) {
+    machine_.AddDrive("/dev/sr0", ScsiAddress{0, 0, 0, 0});
+    auto open = machine_.AddDrive("/dev/sr1", ScsiAddress{1, 0, 0, 0});
+    machine_.Bus().SetOpenError("/dev/sr0", EACCES);
+    for (InterfaceMode mode : {InterfaceMode::PassThrough, InterfaceMode::AspiWhenAvailable}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        AtapiDevice device(mode);
+        ASSERT_EQ(device.GetDriveCount(), 1);
+        EXPECT_EQ(device.Drives[0].HostAdapter, 1);
+        EXPECT_EQ(device.LastError, static_cast<uint32_t>(EACCES));
+
+        ASSERT_TRUE(device.SelectDrive(0));
+        open->AddFault(SimFault::PlatformErrorAt(0xDF, 1, EPERM));
+        EXPECT_FALSE(device.VendorDF01(0));
+        EXPECT_EQ(device.LastError, static_cast<uint32_t>(EPERM));
+        EXPECT_TRUE(device.TestUnitReady());
+    }
+}
+
 TEST_F(AspiTest, PassThroughModeStillTestsTheManagerButDoesNotUseIt) {
     machine_.AddDrive("/dev/sr0", ScsiAddress{0, 0, 0, 0});
     AtapiDevice device(InterfaceMode::PassThrough);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <tuple>
 
 #include "drive/AtapiDevice.h"
 #include "sim/SimMachine.h"
@@ -174,19 +175,38 @@ TEST_F(Selection, SelectingMakesTheDriveCurrentAndOpen) {
     EXPECT_EQ(device_->HostAdapter, -1);
 }
 
-TEST_F(Selection, FailedSelectionChangesNothing) {
+TEST_F(Selection, AnIndexWithoutADriveChangesNothing) {
     ASSERT_TRUE(device_->SelectDrive(1));
-    machine_.Bus().SetOpenError(Root(2), EACCES);
-    for (int16_t index : {int16_t{5}, int16_t{-1}, int16_t{16}, int16_t{2}}) {
+    for (int16_t index : {int16_t{5}, int16_t{-1}, int16_t{16}}) {
         SCOPED_TRACE(index);
         EXPECT_FALSE(device_->SelectDrive(index));
         EXPECT_EQ(device_->CurrentDrive, 1);
         EXPECT_EQ(device_->HostAdapter, 1);
-        EXPECT_EQ(device_->PathId, 0);
         EXPECT_STREQ(device_->Product, "D1              ");
         EXPECT_EQ(drives_[1]->OpenDevices(), 1);
         EXPECT_TRUE(device_->ExecuteCommand(Cdb12{}, TransferDirection::None, 0));
     }
+}
+
+// A drive that does not open leaves no drive current: the old one is closed, not kept, so a
+// window that lists the new drive never talks to the old one.
+TEST_F(Selection, ADriveThatDoesNotOpenLeavesNoCurrentDrive) {
+    ASSERT_TRUE(device_->SelectDrive(1));
+    machine_.Bus().SetOpenError(Root(2), EACCES);
+    for (auto& drive : drives_) drive->ClearLog();
+
+    EXPECT_FALSE(device_->SelectDrive(2));
+    EXPECT_EQ(device_->CurrentDrive, -1);
+    EXPECT_EQ(std::tie(device_->HostAdapter, device_->PathId, device_->Target, device_->Lun),
+              std::make_tuple(int16_t{-1}, int16_t{-1}, int16_t{-1}, int16_t{-1}));
+    EXPECT_EQ(device_->DeviceHandle, nullptr);
+    EXPECT_EQ(device_->GetSelectedDrive(), nullptr);
+    EXPECT_STREQ(device_->Product, "");
+    EXPECT_EQ(device_->LastError, static_cast<uint32_t>(EACCES));
+    EXPECT_EQ(drives_[1]->OpenDevices(), 0);
+
+    EXPECT_FALSE(device_->ExecuteCommand(Cdb12{}, TransferDirection::None, 0));
+    for (auto& drive : drives_) EXPECT_TRUE(drive->Log().empty());
     EXPECT_EQ(device_->LastError, static_cast<uint32_t>(EACCES));
 }
 

@@ -2,6 +2,7 @@
 // the sysfs scan over a made-up tree and the SG_IO marshalling, all without a device.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/aspi/AspiManager.h"
+#include "platform/aspi/AspiResult.h"
 #include "platform/aspi/LinuxScsi.h"
 
 namespace velkor::aspi {
@@ -21,6 +23,7 @@ namespace fs = std::filesystem;
 // A backend with one host of two adapters' worth of devices, scripted answers.
 struct FakeBackend {
     int hosts = 2;
+    int openError = 0;  // errno of a device that does not open
     uint8_t supportStatus = SS_COMP;
     std::map<std::tuple<int, int, int>, int> types{{{1, 3, 0}, 5}, {{0, 0, 0}, 0}};
     VelkorAspiResult answer{};
@@ -34,10 +37,11 @@ struct FakeBackend {
         b.Context = this;
         b.SupportStatus = [](void* c) { return static_cast<FakeBackend*>(c)->supportStatus; };
         b.HostCount = [](void* c) { return static_cast<FakeBackend*>(c)->hosts; };
-        b.DeviceType = [](void* c, int h, int t, int l) {
+        b.DeviceType = [](void* c, int h, int t, int l, int* error) {
             auto& self = *static_cast<FakeBackend*>(c);
             auto it = self.types.find({h, t, l});
-            return it == self.types.end() ? -1 : it->second;
+            *error = it == self.types.end() ? 0 : self.openError;
+            return it == self.types.end() || self.openError ? -1 : it->second;
         };
         b.Execute = [](void* c, int, int, int, const VelkorAspiCommand* cmd, VelkorAspiResult* r) {
             auto& self = *static_cast<FakeBackend*>(c);
@@ -374,8 +378,8 @@ TEST_F(FakeSysfs, DevicesTheirTypesNodesAndWhichAreAddressable) {
     EXPECT_FALSE(Addressable(far));
 }
 
-TEST(SgIoMarshalling, RequestFromACommand) {
-    uint8_t cdb[12] = {0x28, 0, 0, 0, 0x10, 0};
+TEST(SgIoMarshalling, AnExecuteRequestKeepsItsBlockLengthAndMilliseconds) {
+    uint8_t cdb[16] = {0xA8, 0, 0, 0, 0x10, 0};
     uint8_t data[2048];
     uint8_t sense[32];
     struct Case {
@@ -390,61 +394,82 @@ TEST(SgIoMarshalling, RequestFromACommand) {
         {2, 2048, data, SG_DXFER_NONE, 0},
         {1, 0, data, SG_DXFER_NONE, 0},
         {1, 2048, nullptr, SG_DXFER_NONE, 0},
+        {9, 2048, data, SG_DXFER_NONE, 0},  // no such direction: nothing moves
     };
     for (const auto& c : cases) {
-        VelkorAspiCommand command{cdb, 12, c.direction, c.data, c.length, 7000};
+        VelkorAspiCommand command{cdb, 16, c.direction, c.data, c.length, 7000};
         sg_io_hdr_t hdr;
-        FillSgIo(hdr, command, sense, sizeof sense);
-        EXPECT_EQ(hdr.interface_id, 'S');
+        FillSgIoHeader(SgIoCommandFor(command), hdr, sense, sizeof sense);
         EXPECT_EQ(hdr.cmdp, cdb);
-        EXPECT_EQ(hdr.cmd_len, 12);
-        EXPECT_EQ(hdr.sbp, sense);
-        EXPECT_EQ(hdr.mx_sb_len, 32);
-        EXPECT_EQ(hdr.dxfer_direction, c.sgDirection);
+        EXPECT_EQ(hdr.cmd_len, 16);
+        EXPECT_EQ(hdr.dxfer_direction, c.sgDirection) << int{c.direction};
         EXPECT_EQ(hdr.dxfer_len, c.sgLength);
         EXPECT_EQ(hdr.dxferp, c.sgLength ? data : nullptr);
         EXPECT_EQ(hdr.timeout, 7000u);
     }
 }
 
-TEST(SgIoMarshalling, ResultFromAFinishedRequest) {
-    uint8_t sense[32] = {0x70, 0, 0x05, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x24, 0x01};
-    sg_io_hdr_t hdr{};
-    hdr.dxfer_len = 2048;
-    hdr.mx_sb_len = 32;
-    hdr.resid = 48;
-    VelkorAspiResult r;
-    ReadSgIo(hdr, false, sense, r);
-    EXPECT_EQ(r.Completed, 1);
-    EXPECT_EQ(r.Transferred, 2000u);
-    EXPECT_EQ(r.SenseLength, 0);
+// The kernel's answer read by the one outcome reader, then put in the execute block's terms.
+TEST(SgIoMarshalling, KernelAnswersInAspiTerms) {
+    const uint8_t sense[32] = {0x70, 0, 0x05, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x24, 0x01};
+    auto header = [](uint8_t status, uint8_t host, uint8_t driver, int resid, uint8_t senseLength) {
+        sg_io_hdr_t h{};
+        h.dxfer_direction = SG_DXFER_FROM_DEV;
+        h.dxfer_len = 2048;
+        h.mx_sb_len = 32;
+        h.status = status;
+        h.host_status = host;
+        h.driver_status = driver;
+        h.resid = resid;
+        h.sb_len_wr = senseLength;
+        return h;
+    };
+    struct Case {
+        const char* name;
+        sg_io_hdr_t header;
+        uint32_t moved;
+        uint8_t status, haStat, targStat, senseLength;
+    } cases[] = {
+        {"good, short answer", header(0, 0, 0, 48, 0), 2000, SS_COMP, HASTAT_OK, 0, 0},
+        {"check condition with sense", header(2, 0, 0x08, 2048, 18), 0, SS_ERR, HASTAT_OK, 2, 18},
+        {"driver time-out", header(0, 0, 0x06, 0, 0), 2048, SS_ERR, HASTAT_TIMEOUT, 0, 0},
+        {"host time-out", header(0, 0x03, 0, 0, 0), 2048, SS_ERR, HASTAT_TIMEOUT, 0, 0},
+        {"bus reset", header(0, 0x08, 0, 0, 0), 2048, SS_ERR, HASTAT_BUS_RESET, 0, 0},
+        {"residue beyond the request", header(0, 0, 0, 4096, 0), 0, SS_COMP, HASTAT_OK, 0, 0},
+        {"negative residue", header(0, 0, 0, -4, 0), 2048, SS_COMP, HASTAT_OK, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const VelkorAspiResult r = AspiResultFrom(ReadSgIoOutcome(c.header, sense));
+        const SrbOutcome o = MapResult(r, 2048);
+        EXPECT_EQ(r.Transferred, c.moved) << c.name;
+        EXPECT_EQ(r.SenseLength, c.senseLength) << c.name;
+        EXPECT_EQ(r.Error, 0) << c.name;
+        EXPECT_EQ(std::tie(o.Status, o.HaStat, o.TargStat), std::tie(c.status, c.haStat, c.targStat))
+            << c.name;
+    }
+    // A call the kernel refused never reached the drive, and the errno stays with it.
+    const VelkorAspiResult refused = AspiResultFrom(SgIoCallFailed(EPERM));
+    EXPECT_EQ(refused.Error, EPERM);
+    EXPECT_EQ(MapResult(refused, 16).Status, SS_ERR);
+}
 
-    hdr.status = STATUS_CHKCOND;
-    hdr.driver_status = 0x08;
-    hdr.sb_len_wr = 18;
-    hdr.resid = 2048;
-    ReadSgIo(hdr, false, sense, r);
-    EXPECT_EQ(r.ScsiStatus, STATUS_CHKCOND);
-    EXPECT_EQ(r.SenseLength, 18);
-    EXPECT_EQ(r.Sense[12], 0x24);
-    EXPECT_EQ(r.Transferred, 0u);
-    EXPECT_EQ(r.TimedOut, 0);
+TEST_F(AspiManagerTest, ADeviceThatDoesNotOpenIsNotListedAndSaysWhy) {
+    fake.openError = EACCES;
+    SRB_GDEVBlock type{};
+    type.SRB_Cmd = SC_GET_DEV_TYPE;
+    type.SRB_HaId = 1;
+    type.SRB_Target = 3;
+    EXPECT_EQ(manager.Send(&type), SS_NO_DEVICE);
+    EXPECT_EQ(VelkorAspiLastError(), EACCES);
 
-    hdr = {};
-    hdr.dxfer_len = 16;
-    hdr.mx_sb_len = 32;
-    hdr.resid = 4096;  // a residue larger than the request reads as nothing moved
-    hdr.driver_status = 0x06;
-    ReadSgIo(hdr, false, sense, r);
-    EXPECT_EQ(r.Transferred, 0u);
-    EXPECT_EQ(r.TimedOut, 1);
-    hdr.resid = -4;
-    ReadSgIo(hdr, false, sense, r);
-    EXPECT_EQ(r.Transferred, 20u);
+    fake.openError = 0;
+    EXPECT_EQ(manager.Send(&type), SS_COMP);
+    EXPECT_EQ(VelkorAspiLastError(), 0);
 
-    ReadSgIo(hdr, true, sense, r);
-    EXPECT_EQ(r.Completed, 0);
-    EXPECT_EQ(MapResult(r, 16).Status, SS_ERR);
+    fake.answer.Error = EPERM;  // the kernel refused the command itself
+    auto srb = Exec(0, 0, nullptr);
+    EXPECT_EQ(manager.Send(&srb), SS_ERR);
+    EXPECT_EQ(VelkorAspiLastError(), EPERM);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ TEST(SgIo, RequestIsFilledFromTheCommand) {
     request.Length = sizeof data;
     request.TimeoutSeconds = 108000;
     sg_io_hdr_t h;
-    FillSgIoHeader(request, h, sense, sizeof sense);
+    FillSgIoHeader(SgIoCommandFor(request), h, sense, sizeof sense);
     EXPECT_EQ(h.interface_id, 'S');
     EXPECT_EQ(h.cmd_len, 12);
     EXPECT_EQ(h.cmdp, request.Cdb.data());
@@ -51,7 +51,7 @@ TEST(SgIo, DirectionsAndDataBuffer) {
         request.Length = c.length;
         request.Data = c.buffer;
         sg_io_hdr_t h;
-        FillSgIoHeader(request, h, sense, sizeof sense);
+        FillSgIoHeader(SgIoCommandFor(request), h, sense, sizeof sense);
         EXPECT_EQ(h.dxfer_direction, c.expectedDirection) << static_cast<int>(c.direction) << " " << c.length;
         EXPECT_EQ(h.dxferp != nullptr, c.expectBuffer);
         EXPECT_EQ(h.dxfer_len, c.expectBuffer ? c.length : 0u);
@@ -63,10 +63,10 @@ TEST(SgIo, TimeOutInMillisecondsDoesNotOverflow) {
     ScsiRequest request;
     request.TimeoutSeconds = 0xFFFFFFFFu;
     sg_io_hdr_t h;
-    FillSgIoHeader(request, h, sense, sizeof sense);
+    FillSgIoHeader(SgIoCommandFor(request), h, sense, sizeof sense);
     EXPECT_EQ(h.timeout, 0xFFFFFFFFu);
     request.TimeoutSeconds = 10;
-    FillSgIoHeader(request, h, sense, sizeof sense);
+    FillSgIoHeader(SgIoCommandFor(request), h, sense, sizeof sense);
     EXPECT_EQ(h.timeout, 10000u);
 }
 

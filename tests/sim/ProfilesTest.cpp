@@ -37,8 +37,8 @@ TEST(Profiles, SimulateSpecNamesDrivesAndDiscs) {
 TEST(Profiles, SimulationStandsInForTheMachinesDrives) {
     const SimulationSetup setup = InstallSimulation("dvdwriter:dvd+r-dl,cdrw:open");
     ASSERT_TRUE(setup.Bus);
-    EXPECT_EQ(&CurrentDriveBus(), setup.Bus.get());
-    EXPECT_EQ(CurrentDriveBus().ListCdRoots(), (std::vector<std::string>{"/dev/sr0", "/dev/sr1"}));
+    EXPECT_EQ(CurrentDriveBus().get(), setup.Bus.get());
+    EXPECT_EQ(CurrentDriveBus()->ListCdRoots(), (std::vector<std::string>{"/dev/sr0", "/dev/sr1"}));
     const auto second = setup.Bus->DriveAt("/dev/sr1");
     ASSERT_TRUE(second);
     EXPECT_TRUE(second->TrayOpen());

@@ -176,7 +176,7 @@ TEST(SimBus, ListsOpensAndDescribesItsDrives) {
     EXPECT_EQ(error, EACCES);
     EXPECT_EQ(bus.Open("/dev/sr7", &error), nullptr);
     EXPECT_EQ(error, ENOENT);
-    EXPECT_EQ(&CurrentDriveBus(), &bus);
+    EXPECT_EQ(CurrentDriveBus().get(), &bus);
 }
 
 // MODE SELECT reads only what its parameter list holds: a list cut before the write type is

@@ -152,7 +152,8 @@ void AtipThread::WriteAndSample(int64_t nwa, bool dvd) {
             last = LBA;
         }
     };
-    Closing(loop(), written, dvd);
+    const Exit exit = loop();
+    Closing(exit, written, dvd);
 }
 
 AtipThread::Exit AtipThread::Closing(Exit exit, bool written, bool dvd) {

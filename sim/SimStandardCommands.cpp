@@ -100,11 +100,12 @@ SimAnswer ReadDiscInfo(SimDrive& drive, const ScsiRequest& request) {
     d[2] = static_cast<uint8_t>((erasable ? 0x10 : 0) | LastSessionState(disc) << 2 | static_cast<uint8_t>(disc.Status));
     d[3] = 1;
     const uint16_t sessions = disc.Tracks.empty() ? 1 : disc.Tracks.back().Session;
-    uint16_t firstInLast = 1, lastInLast = 1;
+    uint16_t firstInLast = 0, lastInLast = 1;
     for (const TrackModel& t : disc.Tracks) {
-        if (t.Session == sessions && (firstInLast == 1 || t.Number < firstInLast)) firstInLast = t.Number;
+        if (t.Session == sessions && (firstInLast == 0 || t.Number < firstInLast)) firstInLast = t.Number;
         lastInLast = std::max(lastInLast, t.Number);
     }
+    if (firstInLast == 0) firstInLast = 1;
     d[4] = static_cast<uint8_t>(sessions);
     d[5] = static_cast<uint8_t>(firstInLast);
     d[6] = static_cast<uint8_t>(lastInLast);

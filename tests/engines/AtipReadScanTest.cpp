@@ -5,7 +5,7 @@
 
 #include "drive/AddressUtils.h"
 #include "engines/EngineFormat.h"
-#include "tests/engines/AtipFixture.h"
+#include "support/AtipFixture.h"
 
 namespace velkor {
 namespace {

@@ -8,7 +8,13 @@
 //   scenario=disc|empty  disc=cd|dvd  blocks=<2048-byte blocks of the image>
 //   disctype=<the disc type code the drive's answers give>
 //   address=<host:channel:id:lun>  bus=ata|scsi
+//   scenario=user  access=rw|none: run as uid 1000 without capabilities, with read/write or no
+//   access on the device nodes (the init script sets their modes and runs the program twice)
+#include <grp.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
 
 #include <chrono>
 #include <cstdio>
@@ -245,6 +251,60 @@ void CheckNoDisc(AtapiDevice& dev) {
     Check("no_disc", pass, "disc " + std::to_string(code) + ", " + SenseOf(dev) + ": " + dev.GetSenseText());
 }
 
+// The emulated drive refuses the vendor commands with a sense when they reach it; the kernel
+// stops them first on the block node for a user without CAP_SYS_RAWIO.
+void CheckVendorRefused(AtapiDevice& dev) {
+    const bool sent = dev.ReadFlashID();
+    const bool pass = !sent && dev.LastError == EPERM && dev.LastCommand.Status == CommandStatus::Failed;
+    Check("vendor_eperm", pass, "LastError " + std::to_string(dev.LastError) + ", " + SenseOf(dev));
+}
+
+// Becomes uid and gid 1000 without supplementary groups; leaving uid 0 clears every capability.
+void DropPrivileges() {
+    const bool dropped = setgroups(0, nullptr) == 0 && setgid(1000) == 0 && setuid(1000) == 0;
+    std::ifstream status("/proc/self/status");
+    std::string line, caps = "?";
+    while (std::getline(status, line))
+        if (line.rfind("CapEff:", 0) == 0) caps = line.substr(line.find_first_not_of(" \t", 7));
+    const bool none = caps.find_first_not_of('0') == std::string::npos;
+    Check("unprivileged", dropped && getuid() == 1000 && none,
+          "uid " + std::to_string(getuid()) + ", effective capabilities " + caps);
+}
+
+// A user with read/write access on the nodes: the block node passes the standard commands and
+// refuses the vendor ones, the generic node passes everything. Without access neither
+// transport lists the drive, and the drive object keeps EACCES.
+void RunUserChecks() {
+    DropPrivileges();
+    const bool access = Arg("access") == "rw";
+    {
+        AtapiDevice dev(InterfaceMode::PassThrough);
+        if (!access) {
+            Check("noaccess_spti", dev.GetDriveCount() == 0 && dev.LastError == EACCES,
+                  std::to_string(dev.GetDriveCount()) + " drives, LastError " + std::to_string(dev.LastError));
+        } else {
+            CheckSptiDiscovery(dev);
+            if (dev.SelectDrive(0)) {
+                Settle(dev);
+                CheckRead10(dev);
+                CheckVendorRefused(dev);
+            }
+        }
+    }
+    AtapiDevice dev(InterfaceMode::AspiWhenAvailable);
+    if (!access) {
+        Check("noaccess_aspi", dev.UseAspi && dev.GetDriveCount() == 0 && dev.LastError == EACCES,
+              std::to_string(dev.GetDriveCount()) + " drives, LastError " + std::to_string(dev.LastError));
+        return;
+    }
+    g_prefix = "aspi_";
+    CheckAspiDiscovery(dev);
+    if (dev.SelectDrive(0)) {
+        Settle(dev);
+        CheckVendorSense(dev);
+    }
+}
+
 // The checks of one selected drive; the whole list on the first transport, those that tell
 // the transport works on the second.
 void RunDriveChecks(AtapiDevice& dev, bool all) {
@@ -287,6 +347,10 @@ int main(int argc, char** argv) {
         Report("message_box", false, text);
     });
     if (!WaitForSr0()) Report("sr0", false, "the kernel found no CD/DVD drive");
+    if (Arg("scenario") == "user") {
+        RunUserChecks();
+        return Finish();
+    }
     {
         AtapiDevice dev(InterfaceMode::PassThrough);
         CheckSptiDiscovery(dev);

@@ -32,7 +32,10 @@ int RegionFromMask(uint8_t mask) {
     return region;
 }
 
-uint8_t MaskForRegion(int region) { return static_cast<uint8_t>(0xFF & ~(1u << (region - 1))); }
+uint8_t MaskForRegion(int region) {
+    if (region < 1 || region > 8) return kNoRegionMask;
+    return static_cast<uint8_t>(0xFF & ~(1u << (region - 1)));
+}
 
 std::optional<std::array<uint8_t, kRpcDataLength>> RegionKeyData(int region) {
     if (region < 1 || region > 8) return std::nullopt;

@@ -28,7 +28,7 @@ std::array<uint8_t, kRpcDataLength> EncodeRpcState(const RpcState& state);
 // 0 for FFh (no region); otherwise the highest cleared bit counted from 1: a single
 // region gives that region, several give the highest of them.
 int RegionFromMask(uint8_t mask);
-// FFh with only the bit of region (1-8) cleared.
+// FFh with only the bit of region (1-8) cleared; FFh (no region) for any other number.
 uint8_t MaskForRegion(int region);
 // The SEND KEY data for region 1-8: 00 06 00 00 mask 00 00 00; nothing outside 1-8.
 std::optional<std::array<uint8_t, kRpcDataLength>> RegionKeyData(int region);

@@ -49,13 +49,20 @@ std::optional<WriteParameters> WriteModePreset(int mode, bool testWrite, uint32_
     return p;
 }
 
+namespace {
+// The low `bits` bits of a field, so that no value spills into its neighbours.
+unsigned Field(int value, int bits) { return static_cast<unsigned>(value) & ((1u << bits) - 1); }
+}  // namespace
+
 void ApplyWriteParameters(std::span<uint8_t, kWriteParametersLength> page, const WriteParameters& p,
                           const uint8_t* subHeader) {
-    page[10] = static_cast<uint8_t>(p.Bufe * 64 + p.LinkSizeValid * 32 + p.TestWrite * 16 + p.WriteType);
-    page[11] = static_cast<uint8_t>(p.MultiSession * 64 + p.FixedPacket * 32 + p.Copy * 16 + p.TrackMode);
-    page[12] = static_cast<uint8_t>(p.DataBlockType);
-    page[13] = static_cast<uint8_t>(p.LinkSize);
-    page[16] = static_cast<uint8_t>(p.SessionFormat);
+    page[10] = static_cast<uint8_t>(Field(p.Bufe, 1) << 6 | Field(p.LinkSizeValid, 1) << 5 |
+                                    Field(p.TestWrite, 1) << 4 | Field(p.WriteType, 4));
+    page[11] = static_cast<uint8_t>(Field(p.MultiSession, 2) << 6 | Field(p.FixedPacket, 1) << 5 |
+                                    Field(p.Copy, 1) << 4 | Field(p.TrackMode, 4));
+    page[12] = static_cast<uint8_t>(Field(p.DataBlockType, 4));
+    page[13] = static_cast<uint8_t>(Field(p.LinkSize, 8));
+    page[16] = static_cast<uint8_t>(Field(p.SessionFormat, 8));
     page[18] = static_cast<uint8_t>(p.PacketSize >> 24);
     page[19] = static_cast<uint8_t>(p.PacketSize >> 16);
     page[20] = static_cast<uint8_t>(p.PacketSize >> 8);

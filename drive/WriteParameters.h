@@ -34,7 +34,9 @@ struct WriteParameters {
 std::optional<WriteParameters> WriteModePreset(int mode, bool testWrite, uint32_t packetSize,
                                                uint32_t pauseLength);
 
-// Writes the fields into the sensed page; every other byte keeps the drive's value.
+// Writes the fields into the sensed page, each cut to its width in the page (BUFE, LS_V, test
+// write, FP and copy 1 bit, multi-session 2, write type, track mode and data block type 4);
+// every other byte keeps the drive's value.
 // subHeader, when given, holds 4 bytes for bytes 56-59.
 void ApplyWriteParameters(std::span<uint8_t, kWriteParametersLength> page, const WriteParameters& p,
                           const uint8_t* subHeader);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace velkor {
 namespace {
 
@@ -24,6 +26,8 @@ TEST(RegionState, KeyDataOnlyForRegionsOneToEight) {
     EXPECT_EQ(*two, (std::array<uint8_t, 8>{0x00, 0x06, 0x00, 0x00, 0xFD, 0x00, 0x00, 0x00}));
     EXPECT_EQ((*RegionKeyData(1))[4], 0xFE);
     EXPECT_EQ((*RegionKeyData(8))[4], 0x7F);
+    // A number that is no region names none, whatever its size (no shift out of range).
+    for (int region : {0, 9, 33, -1, INT_MIN, INT_MAX}) EXPECT_EQ(MaskForRegion(region), 0xFF) << region;
 }
 
 TEST(RegionState, StateRoundTrip) {

@@ -25,6 +25,9 @@ TEST(SenseText, FormatsDigitsBlankAndText) {
         {0x01, 0x73, 0x06, "017306 PROGRAM MEMORY AREA/RMA IS (almost) FULL"},
         {0x06, 0x5E, 0x04, "065E04 STANDBY CONDITION ACTIVATED BY COMMAND  5F 00 Reserved"},
         {0x01, 0x5D, 0xFF, "015DFF FAILURE PREDICTION THRESHOLD EXCEEDED (FALSE)"},
+        // Rows in the standard's words.
+        {0x05, 0x2C, 0x05, "052C05 ILLEGAL POWER CONDITION REQUEST"},
+        {0x04, 0x69, 0x02, "046902 PARITY/DATA MISMATCH"},
         // A pair listed under another sense key has no row under this one.
         {0x02, 0x28, 0x00, "022800 "},
         {0x05, 0xFF, 0x00, "05FF00 "},

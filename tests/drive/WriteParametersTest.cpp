@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 
 namespace velkor {
 namespace {
@@ -35,6 +36,22 @@ TEST(WriteParameters, ModeTwelveWithTestWrite) {
     EXPECT_EQ(page[11], 0xC5);
     EXPECT_EQ(page[12], 8);
     EXPECT_EQ(page[13], 16);
+}
+
+// Values wider than their field are cut to it; none spills into a neighbour or overflows.
+TEST(WriteParameters, FieldsKeepToTheirWidths) {
+    for (int v : {-1, INT_MAX, INT_MIN, 0x12345678}) {
+        SCOPED_TRACE(v);
+        WriteParameters p{v, v, v, v, v, v, v, v, v, v, v, 0, 0};
+        auto page = Sensed();
+        ApplyWriteParameters(page, p, nullptr);
+        const unsigned u = static_cast<unsigned>(v);
+        EXPECT_EQ(page[10], (u & 1) << 6 | (u & 1) << 5 | (u & 1) << 4 | (u & 15));
+        EXPECT_EQ(page[11], (u & 3) << 6 | (u & 1) << 5 | (u & 1) << 4 | (u & 15));
+        EXPECT_EQ(page[12], u & 15);
+        EXPECT_EQ(page[13], u & 0xFF);
+        EXPECT_EQ(page[16], u & 0xFF);
+    }
 }
 
 TEST(WriteParameters, PresetTable) {

@@ -1,0 +1,26 @@
+// A command the system refused for lack of permission, and the text that tells the user what to
+// do about it. Linux passes vendor-specific commands through the block device (/dev/srN) only to
+// a program with CAP_SYS_RAWIO; through the generic SCSI node (/dev/sgN, the ASPI driver's way)
+// it passes every command to anyone who may open the node for reading and writing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace velkor {
+
+class AtapiDevice;
+
+// True for EPERM and EACCES.
+bool IsAccessDeniedError(uint32_t error);
+
+// True when the drive object's last command failed because the system refused it for lack of
+// permission (the command never reached the drive).
+bool LastCommandDenied(const AtapiDevice& device);
+
+// The text for a refused command: names the device and both remedies.
+std::string AccessDeniedText(const std::string& devicePath);
+// The same for the drive object's current drive.
+std::string AccessDeniedText(AtapiDevice& device);
+
+}  // namespace velkor

@@ -1,0 +1,74 @@
+// The main window for widget tests, over a simulated machine: a recording desktop answers the
+// window's boxes and dialogs, the machine's drives are simulated (AddDrive before MakeWindow,
+// or use the "dvdwriter" drive with a blank DVD+R that the default fixture puts in), and the
+// window is shown offscreen so its pages have their real sizes.
+//
+//     class MyTest : public MainWindowTest {};
+//     TEST_F(MyTest, Something) {
+//         MakeWindow();
+//         window_->cmdCombineClick();
+//         ...
+//     }
+#pragma once
+
+#include "support/RecordingDesktop.h"
+#include "sim/SimMachine.h"
+#include "sim/models/Profiles.h"
+#include "ui/TfrmMain.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace velkor::test {
+
+// One QApplication for the whole test program.
+inline QApplication& TestApplication() {
+    static int argc = 1;
+    static char name[] = "velkor-test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() : guard_(desktop_) { TestApplication(); }
+    ~MainWindowTest() override { window_.reset(); }
+
+    // A drive at /dev/srN (N = drives added so far) with a disc, by profile names.
+    std::shared_ptr<SimDrive> AddDrive(const char* driveProfile, const char* discProfile) {
+        const std::string root = "/dev/sr" + std::to_string(drives_);
+        auto drive = machine_.AddDrive(root, ScsiAddress{drives_, 0, 0, 0}, *DriveProfile(driveProfile),
+                                       *DiscProfile(discProfile));
+        ++drives_;
+        return drive;
+    }
+
+    // Builds and shows the window (adding the default drive when the test added none).
+    ui::TfrmMain& MakeWindow() {
+        if (drives_ == 0) AddDrive("dvdwriter", "dvd+r-blank");
+        window_ = std::make_unique<ui::TfrmMain>();
+        window_->show();
+        QApplication::processEvents();
+        return *window_;
+    }
+
+    // Resizes the window so that pnlBG gets the given size.
+    void SizeClientPanel(int width, int height) {
+        ui::TfrmMain& w = *window_;
+        const QSize extra = w.size() - w.pnlBG->size();
+        w.resize(width + extra.width(), height + extra.height());
+        QApplication::processEvents();
+    }
+
+    SimMachine machine_;
+    int drives_ = 0;
+    RecordingDesktop desktop_;
+    ui::ScopedDesktop guard_;
+    std::unique_ptr<ui::TfrmMain> window_;
+};
+
+}  // namespace velkor::test

@@ -1,0 +1,75 @@
+#include "ui/ChartSeries.h"
+
+#include <algorithm>
+
+namespace velkor::ui {
+
+QString MsfLabel(std::uint32_t lba) {
+    const std::uint32_t a = lba + 150u;
+    return QStringLiteral("%1:%2:%3")
+        .arg(a / 4500u, 2, 10, QLatin1Char('0'))
+        .arg((a / 75u) % 60u, 2, 10, QLatin1Char('0'))
+        .arg(a % 75u, 2, 10, QLatin1Char('0'));
+}
+
+QString HexLabel(std::uint32_t lba) { return QString::number(lba, 16).toUpper() + QLatin1Char('h'); }
+
+void ChartSeries::Clear() {
+    points_.clear();
+    texts_.clear();
+    max_ = 0;
+    maxValid_ = true;
+    ++revision_;
+}
+
+void ChartSeries::AddLabelled(double value, const QString& label, TColor color) {
+    if (labels_ != AddressLabel::Text) {
+        // Earlier points keep their address texts.
+        texts_.clear();
+        for (int i = 0; i < Count(); ++i) texts_.push_back(Label(i));
+        labels_ = AddressLabel::Text;
+    }
+    texts_.push_back(label);
+    Add(value, 0, color);
+}
+
+void ChartSeries::Delete(int index) {
+    if (index < 0 || index >= Count()) return;
+    points_.erase(points_.begin() + index);
+    if (index < static_cast<int>(texts_.size())) texts_.erase(texts_.begin() + index);
+    maxValid_ = false;
+    ++revision_;
+}
+
+double ChartSeries::MaxValue() const {
+    if (!maxValid_) {
+        double m = 0;
+        bool first = true;
+        for (const Point& p : points_) {
+            if (first || p.Value > m) m = p.Value;
+            first = false;
+        }
+        max_ = m;
+        maxValid_ = true;
+    }
+    return max_;
+}
+
+QString ChartSeries::Label(int index) const {
+    if (index < 0 || index >= Count()) return {};
+    switch (labels_) {
+    case AddressLabel::Msf: return MsfLabel(At(index).Address);
+    case AddressLabel::Hex: return HexLabel(At(index).Address);
+    case AddressLabel::Text:
+        return index < static_cast<int>(texts_.size()) ? texts_[static_cast<std::size_t>(index)] : QString();
+    }
+    return {};
+}
+
+std::size_t ChartSeries::MemoryBytes() const {
+    std::size_t bytes = points_.capacity() * sizeof(Point) + texts_.capacity() * sizeof(QString);
+    for (const QString& t : texts_) bytes += static_cast<std::size_t>(t.capacity()) * sizeof(QChar);
+    return bytes;
+}
+
+}  // namespace velkor::ui

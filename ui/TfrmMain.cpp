@@ -1,0 +1,636 @@
+// The window's components, built in layout order with their layout values.
+#include "ui/TfrmMain.h"
+
+#include "drive/AtapiDevice.h"
+#include "lang/SMLFormLangRes.h"
+#include "lang/SMLMsgLangRes.h"
+#include "ui/ChartSeries.h"
+#include "ui/PageControl.h"
+#include "ui/ToolIcons.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <qcustomplot.h>
+
+namespace velkor::ui {
+namespace {
+
+const char* const kMessages[] = {
+    "Str0=No Drive Detected!",
+    "Str1=Please verify the power and IDE connections to drive and make sure IDE settings in BIOS are correct.",
+    "Str2=Switching driver",
+    "Str3=Done.",
+    "Str4=Test range error !",
+    "Str5=Cur.",
+    "Str6=Maximum",
+    "Str7=Updating chart",
+    "Str8=DVD Transfer Rate",
+    "Str9=Max",
+    "Str10=Unknown disc type",
+    "Str11=No disc",
+    "Str12=Pressed disc",
+    "Str13=CD Transfer Rate",
+    "Str14=Detecting disc size",
+    "Str15=Disc is unformatted.",
+    "Str16=Disc size",
+    "Str17=blocks",
+    "Str18=layer 0 end address",
+    "Str19=Detecting disc raw size",
+    "Str20=Disc raw size",
+    "Str21=Unformatted",
+    "Str22=Tray ejected.",
+    "Str23=Detecting disc type",
+    "Str24=Ready",
+    "Str25=Unable to create file !",
+    "Str26=Date",
+    "Str27=Model",
+    "Str28=Disc",
+    "Str29=Speed",
+    "Str30=ECC blocks sum (PI/PIF)",
+    "Str31=canned range",
+    "Str32=Sampling count",
+    "Str33=Max",
+    "Str34=Set chart title",
+    "Str35=Please input the chart title",
+    "Str36=Set error value",
+    "Str37=Please input the value for error reading",
+    "Str38=Set Y axis maximum",
+    "Str39=Please input the Y axis maximum",
+    "Str40=It will reduce the precision of your scan seriously.",
+    "Str41=It is recommended to uncheck this option.",
+    "Str42=Max.",
+    "Str43=Average",
+    "Str44=Total",
+    "Str45=Errors",
+};
+
+const QString kChartHint = QStringLiteral("You can click right mouse button to change the settings.");
+
+}  // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : Form(QStringLiteral("TfrmMain"), QStringLiteral("frmMain"), parent) {
+    setWindowTitle(QStringLiteral("Velkor2"));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setMinimumWidth(200);
+
+    BuildTopBar();
+    BuildTestPages();
+    BuildSettingPages();
+    BuildInfoPages();
+    BuildStatusBar();
+    BuildChartMenus();
+
+    tmrCheckDisc = AddComponent(new QTimer(this), QStringLiteral("tmrCheckDisc"));
+    tmrCheckDisc->setInterval(2000);
+    tmrUpdateTray = AddComponent(new QTimer(this), QStringLiteral("tmrUpdateTray"));
+    tmrUpdateTray->setInterval(1000);
+    connect(tmrUpdateTray, &QTimer::timeout, this, [this] { tmrUpdateTrayTimer(); });
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        TrayIcon = new QSystemTrayIcon(windowIcon(), this);
+        connect(TrayIcon, &QSystemTrayIcon::activated, this, [this] {
+            showNormal();
+            activateWindow();
+        });
+    }
+
+    BuildLanguage();
+
+    // Client area 792 x 573 at the desktop's centre (the window system places a new window).
+    resize(792, 573);
+    LayoutPanels();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+QString TfrmMain::Msg(int n) const { return smlMsg->GetResString(QStringLiteral("Str%1").arg(n)); }
+
+void TfrmMain::BuildTopBar() {
+    SeSkinCtrlBar = AddComponent(new QWidget(this), QStringLiteral("SeSkinCtrlBar"));
+    auto* row = new QHBoxLayout(SeSkinCtrlBar);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(6);
+
+    mnuMain = AddComponent(new QMenuBar(SeSkinCtrlBar), QStringLiteral("mnuMain"));
+    mnuMain->setNativeMenuBar(false);
+    auto menu = [this](const QString& name, const QString& caption) {
+        QMenu* m = AddComponent(new QMenu(caption, mnuMain), name);
+        mnuMain->addMenu(m);
+        return m;
+    };
+    auto item = [this](QMenu* m, const QString& name, const QString& caption) {
+        QAction* a = AddComponent(new QAction(caption, m), name);
+        m->addAction(a);
+        return a;
+    };
+    File1 = menu(QStringLiteral("File1"), QStringLiteral("&Tools"));
+    cmdBitSetting = item(File1, QStringLiteral("cmdBitSetting"), QStringLiteral("&Bit Setting"));
+    cmdRPC = item(File1, QStringLiteral("cmdRPC"), QStringLiteral("&Region Setting"));
+    N2 = item(File1, QStringLiteral("N2"), QStringLiteral("-"));
+    N2->setSeparator(true);
+    cmdExit = item(File1, QStringLiteral("cmdExit"), QStringLiteral("E&xit"));
+    Edit1 = menu(QStringLiteral("Edit1"), QStringLiteral("&Info"));
+    cmdDiscInfo = item(Edit1, QStringLiteral("cmdDiscInfo"), QStringLiteral("Dis&c"));
+    cmdDriveInfo = item(Edit1, QStringLiteral("cmdDriveInfo"), QStringLiteral("Dri&ve"));
+    cmdDiscLib = item(Edit1, QStringLiteral("cmdDiscLib"), QStringLiteral("Supported &Media"));
+    Help1 = menu(QStringLiteral("Help1"), QStringLiteral("&Help"));
+    cmdAbout = item(Help1, QStringLiteral("cmdAbout"), QStringLiteral("&About..."));
+    cmdThanks = item(Help1, QStringLiteral("cmdThanks"), QStringLiteral("Thanks ..."));
+    CustomItem1 = menu(QStringLiteral("CustomItem1"), QStringLiteral("&Driver"));
+    optSPTIDriver = item(CustomItem1, QStringLiteral("optSPTIDriver"), QStringLiteral("SPTI"));
+    optSPTIDriver->setCheckable(true);
+    optASPIDriver = item(CustomItem1, QStringLiteral("optASPIDriver"), QStringLiteral("ASPI"));
+    optASPIDriver->setCheckable(true);
+    optASPIDriver->setChecked(true);
+    row->addWidget(mnuMain);
+
+    cboDrives = AddComponent(new QComboBox(SeSkinCtrlBar), QStringLiteral("cboDrives"));
+    cboDrives->setFont(QFont(QStringLiteral("Courier New"), 9));
+    cboDrives->setFixedWidth(334);
+    row->addWidget(cboDrives);
+
+    TeToolBar1 = AddComponent(new QToolBar(SeSkinCtrlBar), QStringLiteral("TeToolBar1"));
+    TeToolBar1->setIconSize(QSize(20, 20));
+    auto tool = [this](const QString& name, ToolIcon icon, const QString& hint) {
+        QToolButton* b = AddComponent(new QToolButton(TeToolBar1), name);
+        b->setIcon(MakeToolIcon(icon));
+        b->setToolTip(hint);
+        b->setAutoRaise(true);
+        TeToolBar1->addWidget(b);
+        return b;
+    };
+    cmdStartTest = tool(QStringLiteral("cmdStartTest"), ToolIcon::Start, QStringLiteral("Start test "));
+    cmdStopTest = tool(QStringLiteral("cmdStopTest"), ToolIcon::Stop, QStringLiteral("Stop test !"));
+    TeToolBar1->addSeparator();
+    cmdSave = tool(QStringLiteral("cmdSave"), ToolIcon::Save, QStringLiteral("Save test result"));
+    cmdSplit = tool(QStringLiteral("cmdSplit"), ToolIcon::Split, QStringLiteral("Split charts"));
+    cmdCombine = tool(QStringLiteral("cmdCombine"), ToolIcon::Combine, QStringLiteral("Combine charts"));
+    TeToolBar1->addSeparator();
+    cmdSetup = tool(QStringLiteral("cmdSetup"), ToolIcon::Setup, QStringLiteral("Setup"));
+    cmdChkUpdate = tool(QStringLiteral("cmdChkUpdate"), ToolIcon::Update, QStringLiteral("Check new version of Velkor"));
+    row->addWidget(TeToolBar1);
+    row->addStretch(1);
+
+    setMenuWidget(SeSkinCtrlBar);
+
+    connect(cmdExit, &QAction::triggered, this, [this] { cmdExitClick(); });
+    connect(cmdSplit, &QToolButton::clicked, this, [this] { cmdSplitClick(); });
+    connect(cmdCombine, &QToolButton::clicked, this, [this] { cmdCombineClick(); });
+}
+
+void TfrmMain::BuildTestPages() {
+    pnlBG = AddComponent(new QWidget(this), QStringLiteral("pnlBG"));
+    setCentralWidget(pnlBG);
+
+    pgFun = AddComponent(new PageControl(pnlBG), QStringLiteral("pgFun"));
+    auto page = [this](QTabWidget* tabs, const QString& name, const QString& caption) {
+        QWidget* w = AddComponent(new QWidget, name);
+        tabs->addTab(w, caption);
+        return w;
+    };
+    auto chart = [this](QWidget* parent, const QString& name) {
+        QCustomPlot* c = AddComponent(new QCustomPlot(parent), name);
+        c->setToolTip(kChartHint);
+        return c;
+    };
+    tabBLER = page(pgFun, QStringLiteral("tabBLER"), QStringLiteral("BLER"));
+    chBLER1 = chart(tabBLER, QStringLiteral("chBLER1"));
+    chBLER2 = chart(tabBLER, QStringLiteral("chBLER2"));
+    tabATIP = page(pgFun, QStringLiteral("tabATIP"), QStringLiteral("ATER/ADER"));
+    chATIP1 = chart(tabATIP, QStringLiteral("chATIP1"));
+    chATIP2 = chart(tabATIP, QStringLiteral("chATIP2"));
+    tabPERF = page(pgFun, QStringLiteral("tabPERF"), QStringLiteral("Performance"));
+    chPERF = AddComponent(new QCustomPlot(tabPERF), QStringLiteral("chPERF"));
+    tabDOW = page(pgFun, QStringLiteral("tabDOW"), QStringLiteral("DOW"));
+
+    BLERSeries1 = AddComponent(new ChartSeries(this), QStringLiteral("BLERSeries1"));
+    BLERSeries2 = AddComponent(new ChartSeries(this), QStringLiteral("BLERSeries2"));
+    ATIPSeries1 = AddComponent(new ChartSeries(this), QStringLiteral("ATIPSeries1"));
+    ATIPSeries2 = AddComponent(new ChartSeries(this), QStringLiteral("ATIPSeries2"));
+    BLERSeries1->SetColor(Bler1Color);
+    BLERSeries2->SetColor(Bler2Color);
+    ATIPSeries1->SetColor(Atip1Color);
+    ATIPSeries2->SetColor(Atip2Color);
+    SetUpBarChart(chBLER1, BLERSeries1, BLERSeries2);
+    SetUpBarChart(chBLER2, BLERSeries2, nullptr);
+    SetUpBarChart(chATIP1, ATIPSeries1, ATIPSeries2);
+    SetUpBarChart(chATIP2, ATIPSeries2, nullptr);
+
+    PERFSeries = AddComponent(chPERF->addGraph(), QStringLiteral("PERFSeries"));
+    PERFSeries->setPen(QPen(FromTColor(PerfColor)));
+    chPERF->xAxis->grid()->setVisible(false);
+
+    pgFun->setTabVisible(3, false);
+    connect(pgFun, &QTabWidget::currentChanged, this, [this] { pgFunChange(); });
+}
+
+void TfrmMain::BuildSettingPages() {
+    pgSetting = AddComponent(new QTabWidget(pnlBG), QStringLiteral("pgSetting"));
+    pgSetting->resize(189, SettingHeight);
+
+    auto page = [this](const QString& name) {
+        QWidget* w = AddComponent(new QWidget, name);
+        pgSetting->addTab(w, QStringLiteral("Settings"));
+        return w;
+    };
+    auto label = [this](QWidget* parent, const QString& name, const QString& text, int x, int y) {
+        QLabel* l = AddComponent(new QLabel(text, parent), name);
+        l->move(x, y);
+        l->adjustSize();
+        return l;
+    };
+    auto value = [this](QWidget* parent, const QString& name, const QString& text, int x, int y, int w) {
+        QLabel* l = AddComponent(new QLabel(text, parent), name);
+        l->setGeometry(x, y, w, 16);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    auto spin = [this](QWidget* parent, const QString& name, int max, int start, int x, int y, int w) {
+        QSpinBox* s = AddComponent(new QSpinBox(parent), name);
+        s->setRange(0, max);
+        s->setValue(start);
+        s->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        s->setGeometry(x, y, w, 20);
+        return s;
+    };
+    auto hex = [this](QWidget* parent, const QString& name, int x, int y) {
+        QLineEdit* e = AddComponent(new QLineEdit(QStringLiteral("0"), parent), name);
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,8}")), e));
+        e->setGeometry(x, y, 96, 20);
+        return e;
+    };
+    auto check = [this](QWidget* parent, const QString& name, const QString& text, int x, int y) {
+        QCheckBox* c = AddComponent(new QCheckBox(text, parent), name);
+        c->setGeometry(x, y, 165, 18);
+        return c;
+    };
+    auto radio = [this](QWidget* parent, const QString& name, const QString& text, int x, int y) {
+        QRadioButton* r = AddComponent(new QRadioButton(text, parent), name);
+        r->setGeometry(x, y, 90, 18);
+        return r;
+    };
+    auto group = [this](QWidget* parent, const QString& name, const QString& title, int x, int y, int w, int h) {
+        QGroupBox* g = AddComponent(new QGroupBox(title, parent), name);
+        g->setGeometry(x, y, w, h);
+        return g;
+    };
+    auto button = [this](QWidget* parent, const QString& name, const QString& text, int x, int y, int w) {
+        QPushButton* b = AddComponent(new QPushButton(text, parent), name);
+        b->setGeometry(x, y, w, 22);
+        return b;
+    };
+    auto glyph = [this](QWidget* parent, const QString& name, int x, int y) {
+        QToolButton* b = AddComponent(new QToolButton(parent), name);
+        b->setIcon(MakeToolIcon(ToolIcon::Run));
+        b->setGeometry(x, y, 26, 26);
+        return b;
+    };
+    // One "Test Range" group: MSF rows, LBA rows, the three modes and the size button.
+    struct Range {
+        QLabel *l1, *l2, *l3, *l4, *h1, *h2;
+        QSpinBox *ms, *ss, *fs, *me, *se, *fe;
+        QLineEdit *lbas, *lbae;
+        QRadioButton *autoDetect, *msf, *lba;
+        QPushButton* size;
+    };
+    auto range = [&](QGroupBox* g, const QStringList& n, const QString& sizeCaption) {
+        Range r{};
+        r.l1 = label(g, n[0], QStringLiteral("Start"), 6, 22);
+        r.ms = spin(g, n[6], 9999, 0, 40, 20, 44);
+        r.ss = spin(g, n[7], 9999, 2, 86, 20, 36);
+        r.fs = spin(g, n[8], 9999, 0, 124, 20, 36);
+        r.l2 = label(g, n[1], QStringLiteral("End"), 6, 46);
+        r.me = spin(g, n[9], 9999, 0, 40, 44, 44);
+        r.se = spin(g, n[10], 9999, 0, 86, 44, 36);
+        r.fe = spin(g, n[11], 9999, 0, 124, 44, 36);
+        r.l3 = label(g, n[2], QStringLiteral("Start"), 6, 72);
+        r.lbas = hex(g, n[12], 40, 70);
+        r.h1 = label(g, n[4], QStringLiteral("h"), 140, 72);
+        r.l4 = label(g, n[3], QStringLiteral("End"), 6, 96);
+        r.lbae = hex(g, n[13], 40, 94);
+        r.h2 = label(g, n[5], QStringLiteral("h"), 140, 96);
+        r.autoDetect = radio(g, n[14], QStringLiteral("Auto Detect"), 6, 120);
+        r.autoDetect->setChecked(true);
+        r.msf = radio(g, n[15], QStringLiteral("MSF Mode"), 6, 138);
+        r.lba = radio(g, n[16], QStringLiteral("LBA Mode"), 6, 156);
+        r.size = button(g, n[17], sizeCaption, 96, 136, 72);
+        return r;
+    };
+
+    // BLER.
+    TeTabSheet1 = page(QStringLiteral("TeTabSheet1"));
+    Label5 = label(TeTabSheet1, QStringLiteral("Label5"), QStringLiteral("PI Sum"), 8, 10);
+    txtPISum0 = spin(TeTabSheet1, QStringLiteral("txtPISum0"), 99999, 8, 60, 7, 48);
+    txtPISum0->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    Label6 = label(TeTabSheet1, QStringLiteral("Label6"), QStringLiteral("ECC Blocks"), 114, 10);
+    Label7 = label(TeTabSheet1, QStringLiteral("Label7"), QStringLiteral("PIF Sum"), 8, 34);
+    txtPOSum0 = spin(TeTabSheet1, QStringLiteral("txtPOSum0"), 99999, 1, 60, 31, 48);
+    txtPOSum0->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    Label8 = label(TeTabSheet1, QStringLiteral("Label8"), QStringLiteral("ECC Blocks"), 114, 34);
+    Label4 = label(TeTabSheet1, QStringLiteral("Label4"), QStringLiteral("Speed"), 8, 58);
+    cboSpeed0 = AddComponent(new QComboBox(TeTabSheet1), QStringLiteral("cboSpeed0"));
+    cboSpeed0->setGeometry(60, 55, 110, 22);
+    chkRmvSP0 = check(TeTabSheet1, QStringLiteral("chkRmvSP0"), QStringLiteral("Remove the spike"), 8, 82);
+    chkRmvSP0->setChecked(true);
+    chkRmvSP0->setToolTip(QStringLiteral("Auto remove the spike(chipset bug)"));
+    chkRTChart0 = check(TeTabSheet1, QStringLiteral("chkRTChart0"), QStringLiteral("Realtime Chart"), 8, 100);
+    chkRTChart0->setVisible(false);
+    connect(chkRTChart0, &QCheckBox::clicked, this, [this] { chkRTChart0Click(); });
+    TeGroupBox1 = group(TeTabSheet1, QStringLiteral("TeGroupBox1"), QStringLiteral(" Test Range "), 4, 102, 173, 178);
+    {
+        const Range r = range(TeGroupBox1,
+                              {"Label9", "Label10", "Label11", "Label12", "Label13", "Label14", "txtMS0", "txtSS0",
+                               "txtFS0", "txtME0", "txtSE0", "txtFE0", "txtLBAS0", "txtLBAE0", "optAutoDetect0",
+                               "optMSFMode0", "optLBAMode0", "cmdChkDiscSize0"},
+                              QStringLiteral("Check Size"));
+        Label9 = r.l1, Label10 = r.l2, Label11 = r.l3, Label12 = r.l4, Label13 = r.h1, Label14 = r.h2;
+        txtMS0 = r.ms, txtSS0 = r.ss, txtFS0 = r.fs, txtME0 = r.me, txtSE0 = r.se, txtFE0 = r.fe;
+        txtLBAS0 = r.lbas, txtLBAE0 = r.lbae;
+        optAutoDetect0 = r.autoDetect, optMSFMode0 = r.msf, optLBAMode0 = r.lba, cmdChkDiscSize0 = r.size;
+    }
+
+    // ATER/ADER.
+    TeTabSheet2 = page(QStringLiteral("TeTabSheet2"));
+    Label1 = label(TeTabSheet2, QStringLiteral("Label1"), QStringLiteral("Speed"), 8, 10);
+    cboSpeed1 = AddComponent(new QComboBox(TeTabSheet2), QStringLiteral("cboSpeed1"));
+    cboSpeed1->setGeometry(60, 7, 110, 22);
+    chkRTChart1 = check(TeTabSheet2, QStringLiteral("chkRTChart1"), QStringLiteral("Realtime Chart"), 8, 34);
+    chkRTChart1->setToolTip(
+        QStringLiteral("Realtime chart - It will reduce the precision of your scan seriously.\r"
+                       "It is recommended not to check this option."));
+    chkWrite1 = check(TeTabSheet2, QStringLiteral("chkWrite1"), QStringLiteral("Write"), 8, 54);
+    TeGroupBox3 = group(TeTabSheet2, QStringLiteral("TeGroupBox3"), QStringLiteral(" Test Range "), 4, 78, 173, 178);
+    {
+        const Range r = range(TeGroupBox3,
+                              {"Label2", "Label3", "Label16", "Label19", "Label20", "Label21", "txtMS1", "txtSS1",
+                               "txtFS1", "txtME1", "txtSE1", "txtFE1", "txtLBAS1", "txtLBAE1", "optAutoDetect1",
+                               "optMSFMode1", "optLBAMode1", "cmdChkDiscSize1"},
+                              QStringLiteral("Chk Raw Size"));
+        Label2 = r.l1, Label3 = r.l2, Label16 = r.l3, Label19 = r.l4, Label20 = r.h1, Label21 = r.h2;
+        txtMS1 = r.ms, txtSS1 = r.ss, txtFS1 = r.fs, txtME1 = r.me, txtSE1 = r.se, txtFE1 = r.fe;
+        txtLBAS1 = r.lbas, txtLBAE1 = r.lbae;
+        optAutoDetect1 = r.autoDetect, optMSFMode1 = r.msf, optLBAMode1 = r.lba, cmdChkDiscSize1 = r.size;
+    }
+
+    // Performance.
+    TeTabSheet3 = page(QStringLiteral("TeTabSheet3"));
+    TeGroupBox8 = group(TeTabSheet3, QStringLiteral("TeGroupBox8"), QStringLiteral(" Transfer Rate "), 4, 4, 173, 140);
+    cmdTxRate = glyph(TeGroupBox8, QStringLiteral("cmdTxRate"), 8, 22);
+    chkWrite2 = check(TeGroupBox8, QStringLiteral("chkWrite2"), QStringLiteral("Write Transfer Rate"), 40, 18);
+    chkWrite2->setFixedWidth(130);
+    chkTestWrite = check(TeGroupBox8, QStringLiteral("chkTestWrite"), QStringLiteral("Simulation"), 40, 38);
+    chkTestWrite->setFixedWidth(130);
+    Label45 = label(TeGroupBox8, QStringLiteral("Label45"), QStringLiteral("Start "), 10, 62);
+    Label59 = label(TeGroupBox8, QStringLiteral("Label59"), QStringLiteral("Cur "), 10, 80);
+    Label46 = label(TeGroupBox8, QStringLiteral("Label46"), QStringLiteral("End "), 10, 98);
+    Label49 = label(TeGroupBox8, QStringLiteral("Label49"), QStringLiteral("Avg "), 10, 116);
+    lblTxStart = value(TeGroupBox8, QStringLiteral("lblTxStart"), QStringLiteral("0.0"), 60, 62, 60);
+    lblTxCur = value(TeGroupBox8, QStringLiteral("lblTxCur"), QStringLiteral("0.0"), 60, 80, 60);
+    lblTxEnd = value(TeGroupBox8, QStringLiteral("lblTxEnd"), QStringLiteral("0.0"), 60, 98, 60);
+    lblTxAvg = value(TeGroupBox8, QStringLiteral("lblTxAvg"), QStringLiteral("0.0"), 60, 116, 60);
+    Label36 = label(TeGroupBox8, QStringLiteral("Label36"), QStringLiteral("X"), 126, 62);
+    Label62 = label(TeGroupBox8, QStringLiteral("Label62"), QStringLiteral("X"), 126, 80);
+    Label38 = label(TeGroupBox8, QStringLiteral("Label38"), QStringLiteral("X"), 126, 98);
+    Label39 = label(TeGroupBox8, QStringLiteral("Label39"), QStringLiteral("X"), 126, 116);
+
+    TeGroupBox7 = group(TeTabSheet3, QStringLiteral("TeGroupBox7"), QStringLiteral(" Seek Time Test "), 4, 148, 173, 200);
+    cmdRandSeek = button(TeGroupBox7, QStringLiteral("cmdRandSeek"), QStringLiteral("Random"), 6, 18, 90);
+    cmdRandSeek->setToolTip(QStringLiteral("Random access time"));
+    cmd13Seek = button(TeGroupBox7, QStringLiteral("cmd13Seek"), QStringLiteral("1/3 Stroke"), 6, 62, 90);
+    cmd13Seek->setToolTip(QStringLiteral("1/3 stroke access time"));
+    cmdFullSeek = button(TeGroupBox7, QStringLiteral("cmdFullSeek"), QStringLiteral("Full Stroke"), 6, 106, 90);
+    cmdFullSeek->setToolTip(QStringLiteral("Full stroke access time"));
+    cmdLTLSeek = button(TeGroupBox7, QStringLiteral("cmdLTLSeek"), QStringLiteral("LTL Random"), 6, 150, 90);
+    cmdLTLSeek->setToolTip(QStringLiteral("Layer to layer random access time"));
+    cmdSeekTest = glyph(TeGroupBox7, QStringLiteral("cmdSeekTest"), 140, 16);
+    // One row per seek test under its button: "Max " value "ms"  "Avg " value "ms".
+    const char* rows[4][8] = {
+        {"Label25", "lblRandMax", "Label40", "Label35", "lblRandAvg", "Label43", nullptr, nullptr},
+        {"Label33", "lbl13Max", "Label44", "Label37", "lbl13Avg", "Label47", nullptr, nullptr},
+        {"Label41", "lblFullMax", "Label48", "Label42", "lblFullAvg", "Label50", nullptr, nullptr},
+        {"Label58", "lblLTLMax", "Label65", "Label64", "lblLTLAvg", "Label66", nullptr, nullptr},
+    };
+    QLabel* made[4][6] = {};
+    for (int k = 0; k < 4; ++k) {
+        const int y = 42 + k * 44;
+        made[k][0] = label(TeGroupBox7, QString::fromLatin1(rows[k][0]), QStringLiteral("Max "), 6, y);
+        made[k][1] = value(TeGroupBox7, QString::fromLatin1(rows[k][1]), QStringLiteral("0.0"), 30, y, 36);
+        made[k][2] = label(TeGroupBox7, QString::fromLatin1(rows[k][2]), QStringLiteral("ms"), 68, y);
+        made[k][3] = label(TeGroupBox7, QString::fromLatin1(rows[k][3]), QStringLiteral("Avg "), 90, y);
+        made[k][4] = value(TeGroupBox7, QString::fromLatin1(rows[k][4]), QStringLiteral("0.0"), 112, y, 36);
+        made[k][5] = label(TeGroupBox7, QString::fromLatin1(rows[k][5]), QStringLiteral("ms"), 150, y);
+    }
+    Label25 = made[0][0], lblRandMax = made[0][1], Label40 = made[0][2], Label35 = made[0][3];
+    lblRandAvg = made[0][4], Label43 = made[0][5];
+    Label33 = made[1][0], lbl13Max = made[1][1], Label44 = made[1][2], Label37 = made[1][3];
+    lbl13Avg = made[1][4], Label47 = made[1][5];
+    Label41 = made[2][0], lblFullMax = made[2][1], Label48 = made[2][2], Label42 = made[2][3];
+    lblFullAvg = made[2][4], Label50 = made[2][5];
+    Label58 = made[3][0], lblLTLMax = made[3][1], Label65 = made[3][2], Label64 = made[3][3];
+    lblLTLAvg = made[3][4], Label66 = made[3][5];
+
+    TeTabSheet4 = page(QStringLiteral("TeTabSheet4"));
+    pgSetting->setTabVisible(3, false);
+}
+
+void TfrmMain::BuildInfoPages() {
+    pgInfo = AddComponent(new QTabWidget(pnlBG), QStringLiteral("pgInfo"));
+    pgInfo->setGeometry(0, InfoTop, 189, InfoHeight);
+
+    auto page = [this](const QString& name) {
+        QWidget* w = AddComponent(new QWidget, name);
+        pgInfo->addTab(w, QStringLiteral("Status"));
+        return w;
+    };
+    auto label = [this](QWidget* parent, const char* name, const QString& text, int x, int y, int w = 0) {
+        QLabel* l = AddComponent(new QLabel(text, parent), QString::fromLatin1(name));
+        if (w > 0) l->setGeometry(x, y, w, 16);
+        else {
+            l->move(x, y);
+            l->adjustSize();
+        }
+        return l;
+    };
+    auto group = [this](QWidget* parent, const char* name, int y, int h) {
+        QGroupBox* g = AddComponent(new QGroupBox(QStringLiteral(" Current "), parent), QString::fromLatin1(name));
+        g->setGeometry(4, y, 173, h);
+        return g;
+    };
+    // The counter table: header, then the upper and the lower chart's row.
+    struct Counters {
+        QLabel *head[3], *row1[4], *row2[4];
+    };
+    auto counters = [&](QWidget* p, const char* const names[11], const QString& c1, const QString& c2) {
+        Counters c{};
+        c.head[0] = label(p, names[0], QStringLiteral("Cur."), 44, 6);
+        c.head[1] = label(p, names[1], QStringLiteral("Avg."), 92, 6);
+        c.head[2] = label(p, names[2], QStringLiteral("Total"), 136, 6);
+        const QString starts[4] = {c1, QStringLiteral("0"), QStringLiteral("0.0"), QStringLiteral("0")};
+        const QString starts2[4] = {c2, QStringLiteral("0"), QStringLiteral("0.0"), QStringLiteral("0")};
+        const int xs[4] = {6, 36, 82, 126};
+        const int ws[4] = {0, 40, 40, 50};
+        for (int i = 0; i < 4; ++i) {
+            c.row1[i] = label(p, names[3 + i], starts[i], xs[i], 24, ws[i]);
+            c.row2[i] = label(p, names[7 + i], starts2[i], xs[i], 42, ws[i]);
+        }
+        return c;
+    };
+
+    // BLER.
+    TeTabSheet7 = page(QStringLiteral("TeTabSheet7"));
+    {
+        const char* const n[11] = {"lblCurMax0", "Label17", "Label18", "lblStatusC10", "lblCurC10", "lblAvgC10", "lblTotC10",
+                                   "lblStatusC20", "lblCurC20", "lblAvgC20", "lblTotC20"};
+        const Counters c = counters(TeTabSheet7, n, QStringLiteral("C1"), QStringLiteral("C2"));
+        lblCurMax0 = c.head[0], Label17 = c.head[1], Label18 = c.head[2];
+        lblStatusC10 = c.row1[0], lblCurC10 = c.row1[1], lblAvgC10 = c.row1[2], lblTotC10 = c.row1[3];
+        lblStatusC20 = c.row2[0], lblCurC20 = c.row2[1], lblAvgC20 = c.row2[2], lblTotC20 = c.row2[3];
+    }
+    TeGroupBox2 = group(TeTabSheet7, "TeGroupBox2", 62, 110);
+    Label23 = label(TeGroupBox2, "Label23", QStringLiteral("Speed -"), 6, 18);
+    lblCurSpeedX0 = label(TeGroupBox2, "lblCurSpeedX0", QStringLiteral("00.0"), 70, 18, 34);
+    Label30 = label(TeGroupBox2, "Label30", QStringLiteral("X"), 106, 18);
+    lblCurSpeedKB0 = label(TeGroupBox2, "lblCurSpeedKB0", QStringLiteral("(0 KB/s)"), 116, 18);
+    lblCurSpeedKB0->setVisible(false);
+    Label27 = label(TeGroupBox2, "Label27", QStringLiteral("Position -"), 6, 36);
+    lblCurPos0 = label(TeGroupBox2, "lblCurPos0", QStringLiteral("00:02:00 (0)"), 70, 36, 100);
+    Label32 = label(TeGroupBox2, "Label32", QStringLiteral("Progress -"), 6, 54);
+    lblProgress0 = label(TeGroupBox2, "lblProgress0", QStringLiteral("000.0"), 70, 54, 34);
+    Label15 = label(TeGroupBox2, "Label15", QStringLiteral("%"), 106, 54);
+    Label51 = label(TeGroupBox2, "Label51", QStringLiteral("Sampling -"), 6, 72);
+    lblSampling0 = label(TeGroupBox2, "lblSampling0", QStringLiteral("0"), 70, 72, 90);
+    Label53 = label(TeGroupBox2, "Label53", QStringLiteral("Errors -"), 6, 90);
+    lblErrors0 = label(TeGroupBox2, "lblErrors0", QStringLiteral("0"), 70, 90, 90);
+
+    // ATER/ADER.
+    TeTabSheet8 = page(QStringLiteral("TeTabSheet8"));
+    {
+        const char* const n[11] = {"lblCurMax1", "Label26", "Label29", "lblStatusC11", "lblCurC11", "lblAvgC11", "lblTotC11",
+                                   "lblStatusC21", "lblCurC21", "lblAvgC21", "lblTotC21"};
+        const Counters c = counters(TeTabSheet8, n, QStringLiteral("ATER"), QStringLiteral("Cont."));
+        lblCurMax1 = c.head[0], Label26 = c.head[1], Label29 = c.head[2];
+        lblStatusC11 = c.row1[0], lblCurC11 = c.row1[1], lblAvgC11 = c.row1[2], lblTotC11 = c.row1[3];
+        lblStatusC21 = c.row2[0], lblCurC21 = c.row2[1], lblAvgC21 = c.row2[2], lblTotC21 = c.row2[3];
+    }
+    TeGroupBox4 = group(TeTabSheet8, "TeGroupBox4", 62, 74);
+    Label22 = label(TeGroupBox4, "Label22", QStringLiteral("Speed -"), 6, 18);
+    lblCurSpeedX1 = label(TeGroupBox4, "lblCurSpeedX1", QStringLiteral("00.0"), 70, 18, 34);
+    Label28 = label(TeGroupBox4, "Label28", QStringLiteral("X"), 106, 18);
+    lblCurSpeedKB1 = label(TeGroupBox4, "lblCurSpeedKB1", QStringLiteral("(0 KB/s)"), 116, 18);
+    lblCurSpeedKB1->setVisible(false);
+    Label24 = label(TeGroupBox4, "Label24", QStringLiteral("Position -"), 6, 36);
+    lblCurPos1 = label(TeGroupBox4, "lblCurPos1", QStringLiteral("00:02:00 (0)"), 70, 36, 100);
+    Label31 = label(TeGroupBox4, "Label31", QStringLiteral("Progress -"), 6, 54);
+    lblProgress1 = label(TeGroupBox4, "lblProgress1", QStringLiteral("000.0"), 70, 54, 34);
+    Label34 = label(TeGroupBox4, "Label34", QStringLiteral("%"), 106, 54);
+
+    // Performance.
+    TeTabSheet9 = page(QStringLiteral("TeTabSheet9"));
+    TeGroupBox10 = group(TeTabSheet9, "TeGroupBox10", 6, 42);
+    Label61 = label(TeGroupBox10, "Label61", QStringLiteral("Progress -"), 6, 18);
+    lblProgress2 = label(TeGroupBox10, "lblProgress2", QStringLiteral("000.0"), 70, 18, 34);
+    Label63 = label(TeGroupBox10, "Label63", QStringLiteral("%"), 106, 18);
+
+    TeTabSheet5 = page(QStringLiteral("TeTabSheet5"));
+    pgInfo->setTabVisible(3, false);
+}
+
+void TfrmMain::BuildStatusBar() {
+    Sbar = AddComponent(new QStatusBar(this), QStringLiteral("Sbar"));
+    setStatusBar(Sbar);
+    Sbar->setSizeGripEnabled(true);
+    auto panel = [this](const QString& name, int width, int max) {
+        auto* l = new QLabel(Sbar);
+        l->setObjectName(name);
+        l->setMinimumWidth(width);
+        l->setMaximumWidth(max);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        Sbar->addWidget(l);
+        return l;
+    };
+    SbarPanel0 = panel(QStringLiteral("SbarPanel0"), 300, 600);
+    SbarPanel1 = panel(QStringLiteral("SbarPanel1"), 360, 360);
+    SbarPanel2 = panel(QStringLiteral("SbarPanel2"), 100, 100);
+}
+
+void TfrmMain::BuildChartMenus() {
+    auto item = [this](QMenu* m, const QString& name, const QString& caption) {
+        QAction* a = AddComponent(new QAction(caption, m), name);
+        m->addAction(a);
+        return a;
+    };
+    struct Menu {
+        QMenu* Popup;
+        QAction *Title, *LineColor, *Log, *Marks, *AutoY, *YMax, *ErrColor, *ErrValue, *DelHighest;
+    };
+    auto menu = [&](const QString& suffix, bool bler) {
+        Menu m{};
+        m.Popup = AddComponent(new QMenu(this), QStringLiteral("mnuPop") + suffix);
+        m.Title = item(m.Popup, QStringLiteral("cmdSetTitle") + suffix, QStringLiteral("Set title"));
+        m.LineColor = item(m.Popup, QStringLiteral("cmdSetLineColor") + suffix, QStringLiteral("Set line color"));
+        m.Log = item(m.Popup, QStringLiteral("cmdLog") + suffix, QStringLiteral("Logrithm diagram"));
+        m.Log->setCheckable(true);
+        m.Marks = item(m.Popup, QStringLiteral("cmdShowMarks") + suffix, QStringLiteral("Show marks"));
+        m.Marks->setCheckable(true);
+        m.AutoY = item(m.Popup, QStringLiteral("cmdAutoY") + suffix, QStringLiteral("Auto Y axis"));
+        m.AutoY->setCheckable(true);
+        m.AutoY->setChecked(true);
+        m.YMax = item(m.Popup, QStringLiteral("cmdSetYMax") + suffix, QStringLiteral("Set Y axis maximum"));
+        m.YMax->setEnabled(false);
+        if (bler) {
+            m.ErrColor = item(m.Popup, QStringLiteral("cmdSetErrColor") + suffix, QStringLiteral("Set error color"));
+            m.ErrValue = item(m.Popup, QStringLiteral("cmdSetErrValue") + suffix, QStringLiteral("Set error value"));
+            m.DelHighest =
+                item(m.Popup, QStringLiteral("cmdDelHighest") + suffix, QStringLiteral("Delete the highest value"));
+        }
+        return m;
+    };
+    const Menu c10 = menu(QStringLiteral("C10"), true);
+    mnuPopC10 = c10.Popup, cmdSetTitleC10 = c10.Title, cmdSetLineColorC10 = c10.LineColor, cmdLogC10 = c10.Log;
+    cmdShowMarksC10 = c10.Marks, cmdAutoYC10 = c10.AutoY, cmdSetYMaxC10 = c10.YMax;
+    cmdSetErrColorC10 = c10.ErrColor, cmdSetErrValueC10 = c10.ErrValue, cmdDelHighestC10 = c10.DelHighest;
+    const Menu c20 = menu(QStringLiteral("C20"), true);
+    mnuPopC20 = c20.Popup, cmdSetTitleC20 = c20.Title, cmdSetLineColorC20 = c20.LineColor, cmdLogC20 = c20.Log;
+    cmdShowMarksC20 = c20.Marks, cmdAutoYC20 = c20.AutoY, cmdSetYMaxC20 = c20.YMax;
+    cmdSetErrColorC20 = c20.ErrColor, cmdSetErrValueC20 = c20.ErrValue, cmdDelHighestC20 = c20.DelHighest;
+    const Menu c11 = menu(QStringLiteral("C11"), false);
+    mnuPopC11 = c11.Popup, cmdSetTitleC11 = c11.Title, cmdSetLineColorC11 = c11.LineColor, cmdLogC11 = c11.Log;
+    cmdShowMarksC11 = c11.Marks, cmdAutoYC11 = c11.AutoY, cmdSetYMaxC11 = c11.YMax;
+    const Menu c21 = menu(QStringLiteral("C21"), false);
+    mnuPopC21 = c21.Popup, cmdSetTitleC21 = c21.Title, cmdSetLineColorC21 = c21.LineColor, cmdLogC21 = c21.Log;
+    cmdShowMarksC21 = c21.Marks, cmdAutoYC21 = c21.AutoY, cmdSetYMaxC21 = c21.YMax;
+    ConnectChartMenus();
+}
+
+void TfrmMain::BuildLanguage() {
+    smlFrm = AddComponent(new TsmlFormLangRes(this), QStringLiteral("smlFrm"));
+    smlMsg = AddComponent(new TsmlMsgLangRes(this), QStringLiteral("smlMsg"));
+    QStringList lines;
+    for (const char* line : kMessages) lines << QString::fromUtf8(line);
+    smlMsg->SetMsgList(lines);
+    smlFrm->SetIgnoreFormCaption(true);
+    smlFrm->SetFileName(QStringLiteral("English.ini"));
+    smlFrm->SetActive(true);
+    smlMsg->SetFileName(QStringLiteral("English.ini"));
+    smlMsg->SetActive(true);
+}
+
+}  // namespace velkor::ui

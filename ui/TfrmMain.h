@@ -1,0 +1,533 @@
+// The main window: its components under their names, its members and its message table.
+//
+// The class is one header; its definitions are split over files by concern (each group of
+// declarations below names the file that defines it). Handlers are plain member functions,
+// connected with lambdas or member-function pointers in the file that defines them; the
+// window's components are built in TfrmMain.cpp in layout order.
+#pragma once
+
+#include "drive/OSInfo.h"
+#include "lang/Form.h"
+#include "ui/PageControl.h"
+#include "ui/TColor.h"
+
+#include <QColor>
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QCustomPlot;
+class QCPGraph;
+class QGroupBox;
+class QImage;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QStatusBar;
+class QSystemTrayIcon;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace velkor {
+
+class AtapiDevice;
+class TsmlFormLangRes;
+class TsmlMsgLangRes;
+
+namespace ui {
+
+class ChartSeries;
+class SeriesBars;
+
+class TfrmMain : public Form<QMainWindow> {
+public:
+    // Builds every component with its layout values, applies "English.ini" from the
+    // program's folder and runs a first layout. Start-up (drives, settings) is not run here.
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // ---- Components, in layout order ------------------------------------------------------
+    // Top bar: menu bar, drive list and toolbar.
+    QWidget* SeSkinCtrlBar = nullptr;
+    QMenuBar* mnuMain = nullptr;
+    QMenu* File1 = nullptr;
+    QAction* cmdBitSetting = nullptr;
+    QAction* cmdRPC = nullptr;
+    QAction* N2 = nullptr;
+    QAction* cmdExit = nullptr;
+    QMenu* Edit1 = nullptr;
+    QAction* cmdDiscInfo = nullptr;
+    QAction* cmdDriveInfo = nullptr;
+    QAction* cmdDiscLib = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* cmdAbout = nullptr;
+    QAction* cmdThanks = nullptr;
+    QMenu* CustomItem1 = nullptr;
+    QAction* optSPTIDriver = nullptr;  // checkable, no exclusive group (UpdateDriverMenu ticks)
+    QAction* optASPIDriver = nullptr;
+    QComboBox* cboDrives = nullptr;
+    QToolBar* TeToolBar1 = nullptr;
+    QToolButton* cmdStartTest = nullptr;
+    QToolButton* cmdStopTest = nullptr;
+    QToolButton* cmdSave = nullptr;
+    QToolButton* cmdSplit = nullptr;
+    QToolButton* cmdCombine = nullptr;
+    QToolButton* cmdSetup = nullptr;
+    QToolButton* cmdChkUpdate = nullptr;
+
+    // Client panel: everything inside is placed by LayoutPanels, not by Qt layouts.
+    QWidget* pnlBG = nullptr;
+
+    // Test pages and their charts.
+    PageControl* pgFun = nullptr;
+    QWidget* tabBLER = nullptr;
+    QCustomPlot* chBLER1 = nullptr;
+    QCustomPlot* chBLER2 = nullptr;
+    QWidget* tabATIP = nullptr;
+    QCustomPlot* chATIP1 = nullptr;
+    QCustomPlot* chATIP2 = nullptr;
+    QWidget* tabPERF = nullptr;
+    QCustomPlot* chPERF = nullptr;
+    QWidget* tabDOW = nullptr;
+    // The bar series: sample models shared by a chart and the combined view.
+    ChartSeries* BLERSeries1 = nullptr;
+    ChartSeries* BLERSeries2 = nullptr;
+    ChartSeries* ATIPSeries1 = nullptr;
+    ChartSeries* ATIPSeries2 = nullptr;
+    QCPGraph* PERFSeries = nullptr;
+
+    // Settings pages.
+    QTabWidget* pgSetting = nullptr;
+    QWidget* TeTabSheet1 = nullptr;
+    QLabel* Label5 = nullptr;
+    QSpinBox* txtPISum0 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QSpinBox* txtPOSum0 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label4 = nullptr;
+    QComboBox* cboSpeed0 = nullptr;
+    QCheckBox* chkRmvSP0 = nullptr;
+    QCheckBox* chkRTChart0 = nullptr;
+    QGroupBox* TeGroupBox1 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label10 = nullptr;
+    QSpinBox* txtMS0 = nullptr;
+    QSpinBox* txtSS0 = nullptr;
+    QSpinBox* txtFS0 = nullptr;
+    QSpinBox* txtME0 = nullptr;
+    QSpinBox* txtSE0 = nullptr;
+    QSpinBox* txtFE0 = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLineEdit* txtLBAS0 = nullptr;  // up to 8 hexadecimal digits
+    QLineEdit* txtLBAE0 = nullptr;
+    QRadioButton* optAutoDetect0 = nullptr;
+    QRadioButton* optMSFMode0 = nullptr;
+    QRadioButton* optLBAMode0 = nullptr;
+    QPushButton* cmdChkDiscSize0 = nullptr;
+
+    QWidget* TeTabSheet2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QComboBox* cboSpeed1 = nullptr;
+    QCheckBox* chkRTChart1 = nullptr;
+    QCheckBox* chkWrite1 = nullptr;
+    QGroupBox* TeGroupBox3 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label16 = nullptr;
+    QLabel* Label19 = nullptr;
+    QLabel* Label20 = nullptr;
+    QLabel* Label21 = nullptr;
+    QSpinBox* txtMS1 = nullptr;
+    QSpinBox* txtSS1 = nullptr;
+    QSpinBox* txtFS1 = nullptr;
+    QSpinBox* txtME1 = nullptr;
+    QSpinBox* txtSE1 = nullptr;
+    QSpinBox* txtFE1 = nullptr;
+    QLineEdit* txtLBAS1 = nullptr;
+    QLineEdit* txtLBAE1 = nullptr;
+    QRadioButton* optAutoDetect1 = nullptr;
+    QRadioButton* optMSFMode1 = nullptr;
+    QRadioButton* optLBAMode1 = nullptr;
+    QPushButton* cmdChkDiscSize1 = nullptr;
+
+    QWidget* TeTabSheet3 = nullptr;
+    QGroupBox* TeGroupBox8 = nullptr;
+    QToolButton* cmdTxRate = nullptr;
+    QCheckBox* chkWrite2 = nullptr;
+    QCheckBox* chkTestWrite = nullptr;
+    QLabel* Label45 = nullptr;
+    QLabel* Label59 = nullptr;
+    QLabel* Label46 = nullptr;
+    QLabel* Label49 = nullptr;
+    QLabel* lblTxStart = nullptr;
+    QLabel* lblTxCur = nullptr;
+    QLabel* lblTxEnd = nullptr;
+    QLabel* lblTxAvg = nullptr;
+    QLabel* Label36 = nullptr;
+    QLabel* Label62 = nullptr;
+    QLabel* Label38 = nullptr;
+    QLabel* Label39 = nullptr;
+    QGroupBox* TeGroupBox7 = nullptr;
+    QPushButton* cmdRandSeek = nullptr;
+    QPushButton* cmd13Seek = nullptr;
+    QPushButton* cmdFullSeek = nullptr;
+    QPushButton* cmdLTLSeek = nullptr;
+    QToolButton* cmdSeekTest = nullptr;
+    QLabel* lblRandMax = nullptr;
+    QLabel* lblRandAvg = nullptr;
+    QLabel* lbl13Max = nullptr;
+    QLabel* lbl13Avg = nullptr;
+    QLabel* lblFullMax = nullptr;
+    QLabel* lblFullAvg = nullptr;
+    QLabel* lblLTLMax = nullptr;
+    QLabel* lblLTLAvg = nullptr;
+    QLabel* Label25 = nullptr;
+    QLabel* Label33 = nullptr;
+    QLabel* Label41 = nullptr;
+    QLabel* Label58 = nullptr;
+    QLabel* Label35 = nullptr;
+    QLabel* Label37 = nullptr;
+    QLabel* Label42 = nullptr;
+    QLabel* Label64 = nullptr;
+    QLabel* Label40 = nullptr;
+    QLabel* Label43 = nullptr;
+    QLabel* Label44 = nullptr;
+    QLabel* Label47 = nullptr;
+    QLabel* Label48 = nullptr;
+    QLabel* Label50 = nullptr;
+    QLabel* Label65 = nullptr;
+    QLabel* Label66 = nullptr;
+
+    QWidget* TeTabSheet4 = nullptr;
+
+    // Status pages.
+    QTabWidget* pgInfo = nullptr;
+    QWidget* TeTabSheet7 = nullptr;
+    QLabel* lblCurMax0 = nullptr;
+    QLabel* Label17 = nullptr;
+    QLabel* Label18 = nullptr;
+    QLabel* lblStatusC10 = nullptr;
+    QLabel* lblCurC10 = nullptr;
+    QLabel* lblAvgC10 = nullptr;
+    QLabel* lblTotC10 = nullptr;
+    QLabel* lblStatusC20 = nullptr;
+    QLabel* lblCurC20 = nullptr;
+    QLabel* lblAvgC20 = nullptr;
+    QLabel* lblTotC20 = nullptr;
+    QGroupBox* TeGroupBox2 = nullptr;
+    QLabel* Label23 = nullptr;
+    QLabel* lblCurSpeedX0 = nullptr;
+    QLabel* Label30 = nullptr;
+    QLabel* lblCurSpeedKB0 = nullptr;
+    QLabel* Label27 = nullptr;
+    QLabel* lblCurPos0 = nullptr;
+    QLabel* Label32 = nullptr;
+    QLabel* lblProgress0 = nullptr;
+    QLabel* Label15 = nullptr;
+    QLabel* Label51 = nullptr;
+    QLabel* lblSampling0 = nullptr;
+    QLabel* Label53 = nullptr;
+    QLabel* lblErrors0 = nullptr;
+
+    QWidget* TeTabSheet8 = nullptr;
+    QLabel* lblCurMax1 = nullptr;
+    QLabel* Label26 = nullptr;
+    QLabel* Label29 = nullptr;
+    QLabel* lblStatusC11 = nullptr;
+    QLabel* lblCurC11 = nullptr;
+    QLabel* lblAvgC11 = nullptr;
+    QLabel* lblTotC11 = nullptr;
+    QLabel* lblStatusC21 = nullptr;
+    QLabel* lblCurC21 = nullptr;
+    QLabel* lblAvgC21 = nullptr;
+    QLabel* lblTotC21 = nullptr;
+    QGroupBox* TeGroupBox4 = nullptr;
+    QLabel* Label22 = nullptr;
+    QLabel* lblCurSpeedX1 = nullptr;
+    QLabel* Label28 = nullptr;
+    QLabel* lblCurSpeedKB1 = nullptr;
+    QLabel* Label24 = nullptr;
+    QLabel* lblCurPos1 = nullptr;
+    QLabel* Label31 = nullptr;
+    QLabel* lblProgress1 = nullptr;
+    QLabel* Label34 = nullptr;
+
+    QWidget* TeTabSheet9 = nullptr;
+    QGroupBox* TeGroupBox10 = nullptr;
+    QLabel* Label61 = nullptr;
+    QLabel* lblProgress2 = nullptr;
+    QLabel* Label63 = nullptr;
+
+    QWidget* TeTabSheet5 = nullptr;
+
+    // Status bar: three fixed-width panels (progress, disc, driver).
+    QStatusBar* Sbar = nullptr;
+    QLabel* SbarPanel0 = nullptr;
+    QLabel* SbarPanel1 = nullptr;
+    QLabel* SbarPanel2 = nullptr;
+
+    // Chart pop-up menus (items named cmd<Kind>C10 ... cmd<Kind>C21).
+    QMenu* mnuPopC10 = nullptr;
+    QAction* cmdSetTitleC10 = nullptr;
+    QAction* cmdSetLineColorC10 = nullptr;
+    QAction* cmdLogC10 = nullptr;
+    QAction* cmdShowMarksC10 = nullptr;
+    QAction* cmdAutoYC10 = nullptr;
+    QAction* cmdSetYMaxC10 = nullptr;
+    QAction* cmdSetErrColorC10 = nullptr;
+    QAction* cmdSetErrValueC10 = nullptr;
+    QAction* cmdDelHighestC10 = nullptr;
+    QMenu* mnuPopC20 = nullptr;
+    QAction* cmdSetTitleC20 = nullptr;
+    QAction* cmdSetLineColorC20 = nullptr;
+    QAction* cmdLogC20 = nullptr;
+    QAction* cmdShowMarksC20 = nullptr;
+    QAction* cmdAutoYC20 = nullptr;
+    QAction* cmdSetYMaxC20 = nullptr;
+    QAction* cmdSetErrColorC20 = nullptr;
+    QAction* cmdSetErrValueC20 = nullptr;
+    QAction* cmdDelHighestC20 = nullptr;
+    QMenu* mnuPopC11 = nullptr;
+    QAction* cmdSetTitleC11 = nullptr;
+    QAction* cmdSetLineColorC11 = nullptr;
+    QAction* cmdLogC11 = nullptr;
+    QAction* cmdShowMarksC11 = nullptr;
+    QAction* cmdAutoYC11 = nullptr;
+    QAction* cmdSetYMaxC11 = nullptr;
+    QMenu* mnuPopC21 = nullptr;
+    QAction* cmdSetTitleC21 = nullptr;
+    QAction* cmdSetLineColorC21 = nullptr;
+    QAction* cmdLogC21 = nullptr;
+    QAction* cmdShowMarksC21 = nullptr;
+    QAction* cmdAutoYC21 = nullptr;
+    QAction* cmdSetYMaxC21 = nullptr;
+
+    // Non-visual components.
+    QTimer* tmrCheckDisc = nullptr;   // 2000 ms, off
+    QTimer* tmrUpdateTray = nullptr;  // 1000 ms, off
+    QSystemTrayIcon* TrayIcon = nullptr;  // null where the desktop has no tray
+    // The program's title as the tray shows it: "Velkor2" when idle, the progress of the
+    // running test while the window sits in the tray.
+    QString AppTitle = QStringLiteral("Velkor2");
+    TsmlFormLangRes* smlFrm = nullptr;
+    TsmlMsgLangRes* smlMsg = nullptr;
+
+    // ---- Members, in order, with their start values -------------------------------------
+    OSInfo OsInfo;
+    bool Initializing = true;
+    QWidget* Splash = nullptr;  // the start-up splash or the last about window shown
+    std::unique_ptr<AtapiDevice> Device;
+    // The sample lists, the three workers and their records (BlerCDList, BlerPIPOList,
+    // BlerPIList, BlerPOList, AtipList, BlerThd, AtipThd, PerfThd, BlerPrm, AtipPrm, PerfPrm)
+    // follow here once the engines' record types exist.
+    int LastTestPage = 127;
+    bool DiscInfoLoaded = false;
+    TColor Bler1Color = 0xFF0000;
+    TColor Bler2Color = 255;
+    TColor BlerErrorColor = 0x8000;
+    int BlerErrorValue = 0;
+    TColor Atip1Color = 0xFF0000;
+    TColor Atip2Color = 255;
+    TColor AtipErrorColor = 0x8000;
+    int AtipErrorValue = 0;
+    TColor PerfColor = 0xFF0000;
+    int PerfKind = 0;
+    bool ShowSummaryRpt = false;
+    int SampleCount = 0;
+    int ErrorCount = 0;
+    int BlerSpeedCD = 0;
+    int BlerSpeedDVD = 0;
+    int AtipSpeedCD = 0;
+    int AtipSpeedDVD = 0;
+    bool SameSums = false;
+    int SettingHeight = 305;
+    int InfoHeight = 200;
+    int InfoTop = 310;
+
+    // The text of message "Str<n>" of the window's table.
+    QString Msg(int n) const;
+
+    // ---- Page layout and chart arrangement: TfrmMainLayout.cpp ---------------------------
+    void LayoutPanels();
+    void FormResize();
+    void pgFunChange();
+    void cmdCombineClick();
+    void cmdSplitClick();
+
+    // ---- Status bar, boxes, tray and sound: TfrmMainStatus.cpp ---------------------------
+    void SetStatus(const QString& text);
+    void SetDiscStatus(const QString& text);
+    void SetDriverStatus(const QString& text);
+    void ClearStatus();
+    void ShowError(const QString& text);
+    void ShowWarning(const QString& text);
+    void SeSkinForm1MinToTray();
+    void SeSkinForm1Resize();
+    void tmrUpdateTrayTimer();
+    void PlaySoundFile(const QString& fileName);
+    void chkRTChart0Click();
+    void cmdExitClick();
+
+    // ---- Result charts: TfrmMainCharts.cpp -----------------------------------------------
+    // page 0 BLER, 1 ATER/ADER (others only show the status texts); upper or lower chart.
+    void RebuildChart(int page, bool upper);
+
+    // ---- Chart menus and spike removal: TfrmMainChartMenus.cpp ---------------------------
+    void RemoveSpike();
+    void cmdSetTitleC10Click();
+    void cmdSetTitleC20Click();
+    void cmdSetTitleC11Click();
+    void cmdSetTitleC21Click();
+    void cmdSetLineColorC10Click();
+    void cmdSetLineColorC20Click();
+    void cmdSetLineColorC11Click();
+    void cmdSetLineColorC21Click();
+    void cmdLogC10Click();
+    void cmdLogC20Click();
+    void cmdLogC11Click();
+    void cmdLogC21Click();
+    void cmdShowMarksC10Click();
+    void cmdShowMarksC20Click();
+    void cmdShowMarksC11Click();
+    void cmdShowMarksC21Click();
+    void cmdAutoYC10Click();
+    void cmdAutoYC20Click();
+    void cmdAutoYC11Click();
+    void cmdAutoYC21Click();
+    void cmdSetYMaxC10Click();
+    void cmdSetYMaxC20Click();
+    void cmdSetYMaxC11Click();
+    void cmdSetYMaxC21Click();
+    void cmdSetErrColorC10Click();
+    void cmdSetErrColorC20Click();
+    void cmdSetErrValueC10Click();
+    void cmdSetErrValueC20Click();
+    void cmdDelHighestC10Click();
+    void cmdDelHighestC20Click();
+
+    // ---- Start-up and end: TfrmMainStartup.cpp -------------------------------------------
+    void FormCreate();
+    void FormDestroy();
+
+    // ---- Settings: TfrmMainSettings.cpp --------------------------------------------------
+    void LoadSettings();
+    void SaveSettings();
+    void cboSpeed0Change();
+    void cboSpeed1Change();
+
+    // ---- Drive list and driver switching: TfrmMainDrives.cpp -----------------------------
+    void cboDrivesChange();
+    void UpdateDriverMenu();
+    void SwitchDriver(int mode);
+    void optSPTIDriverClick();
+    void optASPIDriverClick();
+
+    // ---- Disc detection and description: TfrmMainDisc.cpp -------------------------------
+    void RefreshDiscInfo();
+    void tmrCheckDiscTimer();
+
+    // ---- Test ranges and disc size: TfrmMainRanges.cpp -----------------------------------
+    int DetectDiscSize();
+    int DetectDiscRawSize();
+    void FillRangeBler(int size);
+    void FillRangeAtip(int size);
+    void SyncRangeBler();
+    void SyncRangeAtip();
+    void cmdChkDiscSize0Click();
+    void cmdChkDiscSize1Click();
+
+    // ---- Test control: TfrmMainTestControl.cpp ------------------------------------------
+    void cmdStartTestClick();
+    void cmdStopTestClick();
+    void cmdTxRateClick();
+    void cmdSeekTestClick();
+    void cmdRandSeekClick();
+    void cmd13SeekClick();
+    void cmdFullSeekClick();
+    void cmdLTLSeekClick();
+    void ThreadDone();
+    void EnableUI();
+    void DisableUI();
+    void FreeBlerList();
+    void FreeDvdLists();
+    void FreeAtipList();
+
+    // ---- Summary report: TfrmMainSummaryReport.cpp ---------------------------------------
+    void WriteSummaryReport(int page);
+
+    // ---- Saving results: TfrmMainSaveResults.cpp -----------------------------------------
+    void cmdSaveClick();
+    void SaveCsv(int page, const QString& fileName);
+    void SaveRaw(int page, const QString& fileName);
+
+    // ---- Result picture: TfrmMainResultPicture.cpp ---------------------------------------
+    // filterIndex: 1 PNG, 2 BMP, 3 JPEG.
+    void SavePicture(int page, int filterIndex, const QString& fileName);
+    void DrawReportHeader(int page, QImage& bitmap);
+
+    // ---- Tool-window launchers: TfrmMainTools.cpp ----------------------------------------
+    void cmdBitSettingClick();
+    void cmdRPCClick();
+    void cmdDiscInfoClick();
+    void cmdDriveInfoClick();
+    void cmdDiscLibClick();
+    void cmdAboutClick();
+    void cmdThanksClick();
+    void cmdSetupClick();
+    void cmdChkUpdateClick();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // TfrmMain.cpp: the components by area.
+    void BuildTopBar();
+    void BuildTestPages();
+    void BuildSettingPages();
+    void BuildInfoPages();
+    void BuildStatusBar();
+    void BuildChartMenus();
+    void BuildLanguage();
+    // TfrmMainCharts.cpp: one chart's look and its bar views.
+    void SetUpBarChart(QCustomPlot* chart, ChartSeries* own, ChartSeries* lower);
+    // TfrmMainCharts.cpp: fits the value axes of the page's charts that follow their bars
+    // (automatic Y), with fitKeys the key axes to all bars, and redraws them.
+    void RedrawCharts(int page, bool fitKeys = false);
+
+    // TfrmMainChartMenus.cpp: the pop-up menus' items to their handlers, and what the
+    // handlers share; chart 0 is C10 (chBLER1), 1 C20 (chBLER2), 2 C11 (chATIP1), 3 C21.
+    struct ChartMenu;
+    void ConnectChartMenus();
+    ChartMenu MenuOf(int chart);
+    void SetTitle(int chart);
+    void SetLineColor(int chart);
+    void SetLogarithmic(int chart);
+    void SetMarks(int chart);
+    void SetAutoY(int chart);
+    void SetYMax(int chart);
+    bool DeleteHighest(int chart);
+    // The colour dialog starts from the colour it last returned, as one shared dialog does.
+    QColor dialogColor_ = Qt::black;
+
+    // TfrmMainLayout.cpp: the view of the lower series inside the upper chart.
+    SeriesBars* combinedBLER_ = nullptr;
+    SeriesBars* combinedATIP_ = nullptr;
+};
+
+}  // namespace ui
+}  // namespace velkor

@@ -20,8 +20,6 @@ constexpr int64_t kDvdSampleUnits = 16;
 constexpr int64_t kDvdJumpWindow = 80;
 constexpr int64_t kSpeedStretch = 250;  // addresses between two speed measurements
 constexpr uint32_t kAnswerLength = 128;
-constexpr const char* kNoReadBuffer = "The drive object has no read buffer.";
-constexpr const char* kPickupStopped = "The drive stopped moving through the disc.";
 
 int FromBcd(uint8_t b) { return (b >> 4) * 10 + (b & 0x0F); }
 uint32_t Bcd(int n) { return static_cast<uint32_t>(BinToBCD(n)); }
@@ -147,6 +145,10 @@ void AtipThread::FinishReading(Exit exit) {
     FinalStatus(exit);
 }
 
+std::string AtipThread::PointLabel(bool dvd) const {
+    return dvd ? Format("%Xh", static_cast<unsigned>(LBA)) : Format("%2.2d:%2.2d:%2.2d", Minute, Second, Frame);
+}
+
 void AtipThread::ScanCD() {
     ResetCounters();
     SetStatus("Starting up drive ...");
@@ -170,50 +172,7 @@ void AtipThread::ScanCD() {
             return FinishReading(Exit::Failed);
         }
     }
-
-    SetStatus("Scanning ...");
-    HiTimer timer;
-    timer.Start(true);
-    int64_t last = Prm.StartLBA;
-    int64_t ref = 0;
-    Deadline moving(kStartWaitSeconds);
-    for (;;) {
-        if (Terminated()) return FinishReading(Exit::Stop);
-        if (!d.ReadScanPosition()) return FinishReading(CommandFailed());
-        const AnswerView position = d.LastAnswer(kAnswerLength);
-        Minute = FromBcd(position.U8(0).value_or(0));
-        Second = FromBcd(position.U8(1).value_or(0));
-        Frame = FromBcd(position.U8(2).value_or(0));
-        LBA = Minute * 4500 + Second * 75 + Frame - 150;
-        ProcessMessages();
-
-        if (LBA < last || LBA >= last + kCdJumpWindow) {
-            SetStatus(Format("PUH Skipped ! ATIP Address = %.02d:%.02d:%.02d", Minute, Second, Frame));
-            last += kCdSampleFrames;
-            // Skipping on past the end of the range ends the scan like a sample there would.
-            if (static_cast<uint32_t>(last + kCdSampleFrames) >= Prm.EndLBA) return FinishReading(Exit::End);
-            const int to = static_cast<int>(last);
-            if (!d.VendorSeek(Bcd(LBAToMinutes(to)), Bcd(LBAToSeconds(to)), Bcd(LBAToFrames(to))))
-                return FinishReading(CommandFailed());
-            ref = last;
-            LBA = static_cast<int32_t>(last);
-            moving = Deadline(kStartWaitSeconds);
-            continue;
-        }
-        if (LBA < last + kCdSampleFrames) {
-            if (!moving.Passed()) continue;
-            cause_ = kPickupStopped;
-            return FinishReading(Exit::Failed);
-        }
-
-        MeasureSpeed(ref, timer);
-        if (!ReadCounters(false)) return FinishReading(CommandFailed());
-        if (!d.VendorDF98(0x01)) return FinishReading(CommandFailed());
-        AddSample(Format("%2.2d:%2.2d:%2.2d", Minute, Second, Frame));
-        if (static_cast<uint32_t>(LBA + kCdSampleFrames) >= Prm.EndLBA) return FinishReading(Exit::End);
-        last = LBA;
-        moving = Deadline(kStartWaitSeconds);
-    }
+    FinishReading(FollowPickup(false));
 }
 
 void AtipThread::ScanDVD() {
@@ -221,52 +180,75 @@ void AtipThread::ScanDVD() {
     SetStatus("Starting up drive ...");
     AtapiDevice& d = Drive();
     d.WaitNoUnitAttention();
-    const uint32_t start = Prm.StartLBA;
-    const auto seek = [&d](uint32_t to) { return d.VendorSeek((to >> 16) & 0xFF, (to >> 8) & 0xFF, to & 0xFF); };
     if (!d.StartUnit() || !SetScanSpeed(d, Prm.Speed, true) || !d.VendorDF90(0xAA, 0x00)) return PreparationFailed();
-    seek(start);  // where the scan starts is the drive's business if it refuses the seek
+    SeekOn(Prm.StartLBA, true, false);  // where the scan starts is the drive's business if it refuses the seek
     if (!SetScanSpeed(d, Prm.Speed, true) || !d.VendorDF07(0x01) || !d.VendorDF01(0x00)) return PreparationFailed();
-    seek(start);
+    SeekOn(Prm.StartLBA, true, false);
 
     if (!d.VendorDF98(0x01)) return FinishReading(CommandFailed());
     if (!d.GetReadBuffer()) {
         cause_ = kNoReadBuffer;
         return FinishReading(Exit::Failed);
     }
+    FinishReading(FollowPickup(true));
+}
+
+bool AtipThread::SeekOn(uint32_t to, bool dvd, bool rearm) {
+    AtapiDevice& d = Drive();
+    if (!dvd) {
+        const int lba = static_cast<int>(to);
+        return d.VendorSeek(Bcd(LBAToMinutes(lba)), Bcd(LBAToSeconds(lba)), Bcd(LBAToFrames(lba)));
+    }
+    d.VendorSeek((to >> 16) & 0xFF, (to >> 8) & 0xFF, to & 0xFF);  // its outcome does not matter on a DVD
+    return !rearm || d.VendorDF98(0x01);
+}
+
+AtipThread::Exit AtipThread::FollowPickup(bool dvd) {
+    AtapiDevice& d = Drive();
+    const int64_t step = dvd ? kDvdSampleUnits : kCdSampleFrames;
+    const int64_t window = dvd ? kDvdJumpWindow : kCdJumpWindow;
     SetStatus("Scanning ...");
     HiTimer timer;
     timer.Start(true);
-    int64_t last = start;
+    int64_t last = Prm.StartLBA;
     int64_t ref = 0;
     Deadline moving(kStartWaitSeconds);
     for (;;) {
-        if (Terminated()) return FinishReading(Exit::Stop);
-        if (!d.ReadScanPosition()) return FinishReading(CommandFailed());
-        LBA = static_cast<int32_t>(d.LastAnswer(kAnswerLength).BE24(0).value_or(0));
+        if (Terminated()) return Exit::Stop;
+        if (!d.ReadScanPosition()) return CommandFailed();
+        const AnswerView position = d.LastAnswer(kAnswerLength);
+        if (dvd) {
+            LBA = static_cast<int32_t>(position.BE24(0).value_or(0));
+        } else {
+            Minute = FromBcd(position.U8(0).value_or(0));
+            Second = FromBcd(position.U8(1).value_or(0));
+            Frame = FromBcd(position.U8(2).value_or(0));
+            LBA = Minute * 4500 + Second * 75 + Frame - 150;
+        }
         ProcessMessages();
 
-        if (LBA < last || LBA >= last + kDvdJumpWindow) {
-            SetStatus(Format("PUH Skipped ! ADIP Address = %X", static_cast<unsigned>(LBA)));
-            last += kDvdSampleUnits;
-            if (static_cast<uint32_t>(last + kDvdSampleUnits) >= Prm.EndLBA) return FinishReading(Exit::End);
-            seek(static_cast<uint32_t>(last));
-            if (!d.VendorDF98(0x01)) return FinishReading(CommandFailed());
+        if (LBA < last || LBA >= last + window) {
+            SetStatus(dvd ? Format("PUH Skipped ! ADIP Address = %X", static_cast<unsigned>(LBA))
+                          : Format("PUH Skipped ! ATIP Address = %.02d:%.02d:%.02d", Minute, Second, Frame));
+            last += step;
+            // Skipping on past the end of the range ends the scan as a sample there would.
+            if (static_cast<uint32_t>(last + step) >= Prm.EndLBA) return Exit::End;
+            if (!SeekOn(static_cast<uint32_t>(last), dvd, true)) return CommandFailed();
             ref = last;
             LBA = static_cast<int32_t>(last);
             moving = Deadline(kStartWaitSeconds);
             continue;
         }
-        if (LBA < last + kDvdSampleUnits) {
+        if (LBA < last + step) {
             if (!moving.Passed()) continue;
             cause_ = kPickupStopped;
-            return FinishReading(Exit::Failed);
+            return Exit::Failed;
         }
 
         MeasureSpeed(ref, timer);
-        if (!ReadCounters(true)) return FinishReading(CommandFailed());
-        if (!d.VendorDF98(0x01)) return FinishReading(CommandFailed());
-        AddSample(Format("%Xh", static_cast<unsigned>(LBA)));
-        if (static_cast<uint32_t>(LBA + kDvdSampleUnits) >= Prm.EndLBA) return FinishReading(Exit::End);
+        if (!ReadCounters(dvd) || !d.VendorDF98(0x01)) return CommandFailed();
+        AddSample(PointLabel(dvd));
+        if (static_cast<uint32_t>(LBA + step) >= Prm.EndLBA) return Exit::End;
         last = LBA;
         moving = Deadline(kStartWaitSeconds);
     }

@@ -21,8 +21,10 @@ public:
     static constexpr const char* kNoWritableAddress = "The disc has no writable address: it is closed or full.";
     static constexpr const char* kFormatTimedOut = "The drive did not finish formatting the disc.";
     static constexpr const char* kStartNotReached = "The drive did not reach the start of the scan.";
-    // How long the scan waits for the CD pickup to reach the start, and for a drive that answers
-    // a write with "operation in progress".
+    static constexpr const char* kPickupStopped = "The drive stopped moving through the disc.";
+    static constexpr const char* kNoReadBuffer = "The drive object has no read buffer.";
+    // How long the scan waits for the CD pickup to reach the start (and for the pickup to move
+    // on by a sample), and for a drive that answers a write with "operation in progress".
     static constexpr double kStartWaitSeconds = 30.0;
     static constexpr double kBusyWriteSeconds = 60.0;
     static constexpr double kBusyWritePauseMs = 20.0;
@@ -82,8 +84,15 @@ private:
     bool ReadCounters(bool dvd);
     // Records the current sample: list, live points, then the hand-over.
     void AddSample(const std::string& label);
+    // The reading scans' loop from "Scanning ..." on: samples where the pickup reports it is.
+    Exit FollowPickup(bool dvd);
+    // The vendor seek to an address (CD: its ATIP time); on a DVD its outcome does not count,
+    // and with rearm the next sample is armed after it.
+    bool SeekOn(uint32_t to, bool dvd, bool rearm);
     // The reading scans' finish: ends the vendor scan, then the final status.
     void FinishReading(Exit exit);
+    // The chart label of the current sample.
+    std::string PointLabel(bool dvd) const;
     // The write scans' loop and closing, from the first fill of the write pattern on.
     void WriteAndSample(int64_t nwa, bool dvd);
     // One WRITE(10) of 32 blocks; on DVD repeated while the drive is busy with an earlier one.

@@ -49,7 +49,7 @@ void AtipThread::ScanCDWrite() {
     SetStatus("Starting up drive ...");
     AtapiDevice& d = Drive();
     d.WaitNoUnitAttention();
-    if (!d.GetReadBuffer()) return EndWith("The drive object has no read buffer.");
+    if (!d.GetReadBuffer()) return EndWith(kNoReadBuffer);
     if (!d.StartUnit() || !SetScanSpeed(d, Prm.Speed, false)) return PreparationFailed();
     const int32_t nwa = d.GetLastTrackNWA();
     if (nwa < 0) return EndWith(kNoWritableAddress);
@@ -123,7 +123,7 @@ void AtipThread::WriteAndSample(int64_t nwa, bool dvd) {
     const auto loop = [&]() -> Exit {
         if (!d.VendorDF98(0x01)) return CommandFailed();
         if (!d.GetReadBuffer()) {
-            cause_ = "The drive object has no read buffer.";
+            cause_ = kNoReadBuffer;
             return Exit::Failed;
         }
         int64_t last = nwa;
@@ -147,7 +147,7 @@ void AtipThread::WriteAndSample(int64_t nwa, bool dvd) {
             MeasureSpeed(ref, timer);
             if (!ReadCounters(dvd)) return CommandFailed();
             if (!d.VendorDF98(0x01)) return CommandFailed();
-            AddSample(dvd ? Format("%Xh", static_cast<unsigned>(LBA)) : Format("%2.2d:%2.2d:%2.2d", Minute, Second, Frame));
+            AddSample(PointLabel(dvd));
             if (static_cast<uint32_t>(LBA + g.EndMargin) >= Prm.EndLBA) return Exit::End;
             last = LBA;
         }

@@ -230,7 +230,7 @@ TEST_F(AtipReadScan, WaitsOfTheCdScanEndByTheClockOrAStop) {
     const Case cases[] = {
         {"never reaches the start", 0x00, 0, AtipThread::kStartNotReached},
         {"stopped while waiting for the start", 0x00, 10, "Cancelled."},
-        {"stops moving", 0x02, 0, "The drive stopped moving through the disc."},
+        {"stops moving", 0x02, 0, AtipThread::kPickupStopped},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "CountingReporter.h"
 #include "drive/AtapiDevice.h"
 #include "engines/EngineReporter.h"
 #include "engines/PerfThread.h"
@@ -15,22 +16,6 @@
 
 namespace velkor {
 namespace {
-
-class CountingReporter : public EngineReporter {
-public:
-    void Synchronize(const std::function<void()>& handOver) override {
-        ++HandOvers;
-        handOver();
-    }
-    void SetLabel(std::string_view, const std::string&) override {}
-    void SetStatus(const std::string& text) override { LastStatus = text; }
-    void AddChartPoint(int, double, const std::string&, uint32_t) override { ++Points; }
-    void ThreadDone(const EngineResult&) override {}
-
-    int64_t HandOvers = 0;
-    int64_t Points = 0;
-    std::string LastStatus;
-};
 
 void DualLayerDvdReadRate(benchmark::State& state) {
     for (auto _ : state) {

@@ -179,9 +179,8 @@ SimAnswer StartStopUnit(SimDrive& drive, const ScsiRequest& request) {
 }
 
 // Formatting leaves one empty track over the whole disc, writable from its start.
-void Formatted(DiscModel& disc, uint8_t formatType) {
+void Formatted(DiscModel& disc) {
     disc.FormatDescriptorType = 2;
-    disc.FormatType = formatType;
     disc.Status = DiscStatus::Appendable;
     disc.LastSessionClosed = false;
     disc.RecordedEnd = 0;
@@ -212,7 +211,7 @@ SimAnswer FormatUnit(SimDrive& drive, const ScsiRequest& request) {
     DriveControlState& c = Control(drive);
     const bool quick = formatType == 0x13 || formatType == 0x15 || formatType == 0x26;
     const double seconds = quick ? c.QuickFormatSeconds : c.FullFormatSeconds;
-    Formatted(disc, formatType);
+    Formatted(disc);
     SimAnswer a = SimAnswer::Good(12);
     // A format of infinite (or absurd) length never completes.
     const bool endless = !(seconds < kEndlessFormatSeconds);

@@ -11,7 +11,7 @@ SimulationSetup InstallSimulation(const std::string& spec) {
     if (spec.empty()) return setup;
     auto drives = ParseSimulateSpec(spec);
     if (!drives) {
-        setup.Error = "VELKOR_SIMULATE names an unknown drive or disc: \"" + spec + "\"";
+        setup.Error = "VELKOR_SIMULATE names an unknown drive or disc, or a DVD in a CD drive: \"" + spec + "\"";
         return setup;
     }
     auto bus = std::make_shared<SimBus>();

@@ -154,8 +154,8 @@ SimAnswer ReadTrackInfo(SimDrive& drive, const ScsiRequest& request) {
     return Data(request, d, Field16(request, 7));
 }
 
-// The current capacity descriptor (blocks, then the format type over the descriptor type),
-// then the formats the disc offers.
+// The current capacity descriptor (blocks, the descriptor type; bits 7-2 of its byte 4 are
+// reserved), then the formats the disc offers.
 SimAnswer ReadFormatCapacities(SimDrive& drive, const ScsiRequest& request) {
     if (!HasDisc(drive)) return NoMedium(drive);
     const DiscModel& disc = drive.Disc();
@@ -168,7 +168,7 @@ SimAnswer ReadFormatCapacities(SimDrive& drive, const ScsiRequest& request) {
         Put24(d, pos + 5, parameter);
     };
     Put32(d, 4, disc.Capacity);
-    d[8] = static_cast<uint8_t>(disc.FormatType << 2 | (disc.FormatDescriptorType & 3));
+    d[8] = static_cast<uint8_t>(disc.FormatDescriptorType & 3);
     Put24(d, 9, kBlockSize);
     switch (disc.Kind) {
     case DiscKind::CdRw: add(disc.Capacity, 0x00 << 2, 0); break;

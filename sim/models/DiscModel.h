@@ -94,10 +94,9 @@ struct DiscModel {
 
     AtipModel Atip;
 
-    // Format capacities: the current descriptor's type (1 unformatted, 2 formatted, 3 no medium)
-    // and format type (24h: formatted for Mount Rainier).
+    // Format capacities: the current descriptor's type (1 unformatted, 2 formatted, 3 no medium).
+    // Its format type bits are reserved in the answer: a drive does not report them there.
     uint8_t FormatDescriptorType = 2;
-    uint8_t FormatType = 0;
 
     // Identifiers of recordable DVDs: the +R/+RW manufacturer id (8 characters), media type
     // id (3 characters) and revision from the physical format, and the -R/-RW pre-recorded

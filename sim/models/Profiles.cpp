@@ -199,7 +199,7 @@ DiscModel ClosedCdR(std::string name, Msf leadIn, uint8_t subType, uint32_t used
     d.RecordedEnd = used;
     d.Tracks = {Recorded(1, 1, 0, used)};
     d.LastSessionLeadIn = kNoTime;
-    d.LastPossibleLeadOut = d.Atip.LastLeadOutStart;
+    d.LastPossibleLeadOut = kNoTime;  // a complete disc has no lead-out left to place
     return d;
 }
 
@@ -226,7 +226,7 @@ DiscModel CdRw(std::string name, Msf leadIn, uint8_t subType, bool blank) {
     DiscModel d = Cd(std::move(name), DiscKind::CdRw);
     d.Atip = {true, true, subType, leadIn, Msf{79, 59, 74}};
     d.Capacity = kCd80Blocks;
-    d.LastPossibleLeadOut = d.Atip.LastLeadOutStart;
+    d.LastPossibleLeadOut = blank ? d.Atip.LastLeadOutStart : kNoTime;  // FF:FF:FF once complete
     if (blank) {
         d.Status = DiscStatus::Blank;
         d.LastSessionClosed = false;
@@ -318,7 +318,6 @@ DiscModel DvdMinusRwOverwrite() {
                           "RITEKW04");
     d = Written(d, kDvd5Blocks, DiscStatus::Complete);
     d.FormatDescriptorType = 2;
-    d.FormatType = 0x15;
     d.Tracks[0].FixedPacket = true;
     return d;
 }
@@ -328,7 +327,6 @@ DiscModel DvdMinusRwSequentialBlank() {
                           "RITEKW04");
     d = BlankDvd(d);
     d.FormatDescriptorType = 1;
-    d.FormatType = 0x10;
     return d;
 }
 
@@ -339,7 +337,6 @@ DiscModel DvdMinusRwPacket() {
                               kDvd5Blocks), "MCC 01RW11n9");
     d = Written(d, 400000, DiscStatus::Appendable);
     d.FormatDescriptorType = 1;
-    d.FormatType = 0x10;
     d.Tracks[0].FixedPacket = true;
     return d;
 }
@@ -350,7 +347,6 @@ DiscModel DvdMinusRwSequentialClosed() {
                           "RITEKW04");
     d = Written(d, kDvd5Blocks, DiscStatus::Complete);
     d.FormatDescriptorType = 1;
-    d.FormatType = 0x10;
     return d;
 }
 
@@ -358,7 +354,6 @@ DiscModel DvdPlusRw(bool formatted) {
     DiscModel d = PlusIds(Dvd(formatted ? "dvd+rw" : "dvd+rw-blank", DiscKind::DvdPlusRw, 9, profile::DvdPlusRw,
                               kDvd5Blocks),
                           "RICOHJPN", "W11", 0x01);
-    d.FormatType = 0x26;
     if (formatted) {
         d = Written(d, kDvd5Blocks, DiscStatus::Complete);
         d.FormatDescriptorType = 2;
@@ -478,6 +473,8 @@ std::optional<std::vector<SimulatedDrive>> ParseSimulateSpec(std::string_view te
         auto drive = DriveProfile(driveName);
         auto disc = DiscProfile(discName);
         if (!drive || !disc) return std::nullopt;
+        // A drive that reads only CDs cannot hold a DVD it reads: no such machine exists.
+        if (disc->IsDvd() && !drive->Capabilities.ReadsDvd) return std::nullopt;
         drives.push_back({std::string(driveName), std::move(*drive), std::move(*disc)});
         if (comma == std::string_view::npos) return drives;
         text = text.substr(comma + 1);

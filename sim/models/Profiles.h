@@ -30,7 +30,8 @@ struct SimulatedDrive {
     DiscModel Disc;
 };
 
-// The drives a VELKOR_SIMULATE value names; nothing when a name is unknown or the text is empty.
+// The drives a VELKOR_SIMULATE value names; nothing when a name is unknown, a DVD is put in a
+// drive that reads only CDs, or the text is empty.
 std::optional<std::vector<SimulatedDrive>> ParseSimulateSpec(std::string_view text);
 
 }  // namespace velkor

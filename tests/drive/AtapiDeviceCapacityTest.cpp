@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "support/SimDriveFixture.h"
 
 namespace velkor {
@@ -9,9 +12,9 @@ class CapacityTest : public SimDriveFixture {
 protected:
     // The named disc, changed by adjust first.
     void Use(const char* driveName, const char* discName, void (*adjust)(DiscModel&) = nullptr) {
-        DiscModel disc = *DiscProfile(discName);
+        DiscModel disc = DiscNamed(discName);
         if (adjust) adjust(disc);
-        SimDriveFixture::Use(*DriveProfile(driveName), std::move(disc));
+        SimDriveFixture::Use(DriveNamed(driveName), std::move(disc));
     }
 };
 
@@ -163,22 +166,36 @@ TEST_F(CapacityTest, FailuresNeverWrap) {
     EXPECT_EQ(device_->GetTrackCount(), 0u);
 }
 
+// Random answers of random length: every result stays in its range, and the bytes past what the
+// drive moved never count (random there or zero, the results are the same), so no query reads
+// beyond an answer even where no sanitizer watches.
 TEST_F(CapacityTest, GarbageAnswersStayInBounds) {
+    struct Results {
+        uint32_t capacity, size, free, sessionStart, lastLength, trackCount, layer0;
+        double maxRead;
+        int region;
+        bool trayOpen;
+        bool operator==(const Results&) const = default;
+    };
     for (const char* disc : {"cdr-multisession", "dvd+r", "dvd-rw"}) {
-        Use("dvdwriter", disc);
-        drive_->AddFault(SimFault::GarbageTimes(100000, 7));
-        for (int i = 0; i < 50; ++i) {
-            device_->GetCapacity();
-            device_->GetDiscSize();
-            device_->GetFreeBlocks();
-            device_->GetSessionStart(1);
-            device_->GetSessionLastTrackLength(2);
-            device_->GetTrackCount();
-            device_->GetLayer0Size(true);
-            device_->GetMaxReadSpeed();
-            device_->GetRegion();
-            device_->IsTrayOpen();
+        SCOPED_TRACE(disc);
+        std::vector<Results> runs[2];
+        for (bool zeroTail : {false, true}) {
+            Use("dvdwriter", disc);
+            SimFault garbage = SimFault::GarbageTimes(100000, 7);
+            garbage.ZeroTail = zeroTail;
+            drive_->AddFault(garbage);
+            for (int i = 0; i < 50; ++i) {
+                Results r{device_->GetCapacity(), device_->GetDiscSize(), device_->GetFreeBlocks(),
+                          device_->GetSessionStart(1), device_->GetSessionLastTrackLength(2),
+                          device_->GetTrackCount(), device_->GetLayer0Size(true), device_->GetMaxReadSpeed(),
+                          device_->GetRegion(), device_->IsTrayOpen()};
+                EXPECT_TRUE(std::isfinite(r.maxRead) && r.maxRead >= 0) << r.maxRead;
+                EXPECT_TRUE(r.region >= -1 && r.region <= 8) << r.region;
+                runs[zeroTail].push_back(r);
+            }
         }
+        EXPECT_TRUE(runs[0] == runs[1]);
     }
 }
 

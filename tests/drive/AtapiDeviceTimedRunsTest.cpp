@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 
 #include "drive/AspiLibrary.h"
 #include "sim/models/IdentifyMemory.h"
@@ -19,9 +20,9 @@ protected:
     // The named drive, changed by adjust first.
     void Use(const char* driveName, const char* discName, InterfaceMode mode = InterfaceMode::PassThrough,
              void (*adjust)(DriveModel&) = nullptr) {
-        DriveModel model = *DriveProfile(driveName);
+        DriveModel model = DriveNamed(driveName);
         if (adjust) adjust(model);
-        SimDriveFixture::Use(std::move(model), *DiscProfile(discName), mode);
+        SimDriveFixture::Use(std::move(model), DiscNamed(discName), mode);
     }
     std::vector<SimCommand> Sent(uint8_t opcode) const {
         std::vector<SimCommand> out;
@@ -112,6 +113,33 @@ TEST_F(TimedRunsTest, AFailingRequestEndsTheRun) {
     drive_->AddFault(SimFault::PlatformErrorAt(0x28, 2, 5));
     EXPECT_EQ(device_->ReadRate(25, 30, 25), 0.0);
     EXPECT_EQ(device_->LastCommand.Status, CommandStatus::Failed);
+}
+
+// One drive answer, one record: a request of a timed run is recorded as the same command sent
+// on its own would be, on both transports.
+TEST_F(TimedRunsTest, ARunRecordsAFailedRequestAsACommandWould) {
+    struct Case {
+        const char* name;
+        SimFault fault;
+    } cases[] = {
+        {"busy", SimFault::BusyTimes(SimFault::kForever, 0x28)},
+        {"reservation conflict", SimFault::ReservationConflictTimes(SimFault::kForever, 0x28)},
+        {"check without sense", SimFault::CheckWithoutSenseTimes(SimFault::kForever, 0x28)},
+        {"sense", SimFault::SenseTimes(0x28, 1, SimFault::kForever, 0x03, 0x11, 0x00)},
+    };
+    for (InterfaceMode mode : {InterfaceMode::PassThrough, InterfaceMode::AspiWhenAvailable}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (mode == InterfaceMode::PassThrough ? " SPTI" : " ASPI"));
+            Use("dvdwriter", "dvd-rom", mode);
+            drive_->AddFault(c.fault);
+            EXPECT_FALSE(device_->Read10(0, 100, 1, 0));
+            const CommandRecord single = device_->LastCommand;
+            EXPECT_EQ(device_->ReadRate(100, 30, 25), 0.0);
+            EXPECT_EQ(device_->LastCommand.Status, single.Status);
+            EXPECT_EQ(std::tie(device_->LastCommand.SenseKey, device_->LastCommand.Asc, device_->LastCommand.Ascq),
+                      std::tie(single.SenseKey, single.Asc, single.Ascq));
+        }
+    }
 }
 
 TEST_F(TimedRunsTest, RunsThatCannotBeMadeSendNoRequest) {

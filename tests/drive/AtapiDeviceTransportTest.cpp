@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "drive/AtapiDevice.h"
-#include "sim/SimMachine.h"
+#include "support/SimDriveFixture.h"
 
 namespace velkor {
 namespace {
@@ -12,17 +12,9 @@ const Cdb12 kTestUnitReady{};
 const Cdb12 kInquiry{0x12, 0, 0, 0, 96, 0, 0, 0, 0, 0, 0, 0};
 const Cdb12 kRead10Of64{0x28, 0, 0, 0, 0, 0, 0, 0, 64, 0, 0, 0};
 
-class Transport : public ::testing::Test {
+class Transport : public SimDriveFixture {
 protected:
-    void SetUp() override {
-        drive_ = machine_.AddDrive("/dev/sr0", ScsiAddress{0, 0, 0, 0});
-        device_ = std::make_unique<AtapiDevice>(InterfaceMode::PassThrough);
-        ASSERT_TRUE(device_->SelectDrive(0));
-        drive_->ClearLog();
-    }
-    SimMachine machine_;
-    std::shared_ptr<SimDrive> drive_;
-    std::unique_ptr<AtapiDevice> device_;
+    void SetUp() override { Use(DriveModel{}); }
 };
 
 TEST_F(Transport, GoodCommandReportsBytesMovedAndDuration) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "drive/IdentifyParser.h"
+#include "sim/SimReplies.h"
 #include "support/SimDriveFixture.h"
 
 namespace velkor {
@@ -144,7 +145,9 @@ const DiscCase kDiscs[] = {
     // Without the vendor media id the ids come from the physical format.
     {"novendor", "dvd+r", 20, 20, 1, false, false, false, 2575755, 2575755, 0, "Mitsubishi Chemical Corporation",
      "MCC004"},
-    {"combo", "dvd+rw", 15, 19, 1, false, true, true, 2575755, 2575755, 0, "Ricoh Company Limited", ""},
+    // A drive that reads a DVD+RW as a DVD-ROM: the format type is reserved in the current
+    // capacity descriptor, so nothing says formatted.
+    {"combo", "dvd+rw", 15, 19, 1, false, true, false, 2575755, 2575755, 0, "Ricoh Company Limited", ""},
 };
 
 TEST_F(Identify, EachProfileGivesWhatTheRulesPrescribe) {
@@ -221,14 +224,17 @@ TEST_F(Identify, UnknownBookTypeAndTooShortStructure) {
 TEST_F(Identify, MrwAndTexts) {
     DiscModel disc = *DiscProfile("cdrw");
     disc.FormatDescriptorType = 2;
-    disc.FormatType = 0x24;
     Use(*DriveProfile("cdrw"), disc);
+    EXPECT_FALSE(device_->IsMRWFormatted());  // the bits it reads are reserved: a drive leaves them 0
+    // A drive that puts the format type there (24h: Mount Rainier) is believed.
+    drive_->Handle(0x23, [](SimDrive&, const ScsiRequest& request) {
+        const std::vector<uint8_t> list{0, 0, 0, 8, 0, 5, 0x7D, 0xD9, 0x24 << 2 | 2, 0, 8, 0};
+        return sim_reply::Data(request, list, request.Cdb[7] << 8 | request.Cdb[8]);
+    });
     EXPECT_TRUE(device_->IsMRWFormatted());
     EXPECT_TRUE(device_->IsFormatted());
     EXPECT_EQ(device_->GetLeadInText(), "97:27:00");
     EXPECT_EQ(device_->GetLeadOutText(), "79:59:74");
-    drive_->LoadDisc(*DiscProfile("cdrw-blank"));
-    EXPECT_FALSE(device_->IsMRWFormatted());
 }
 
 // The id queries take the vendor media id under different conditions; what each gives for the

@@ -32,6 +32,9 @@ TEST(Profiles, SimulateSpecNamesDrivesAndDiscs) {
     EXPECT_FALSE(ParseSimulateSpec("dvdwriter:floppy"));
     EXPECT_FALSE(ParseSimulateSpec("dvdwriter,"));
     EXPECT_FALSE(ParseSimulateSpec("zip:none"));
+    // A CD drive never reads a DVD as if it could; a DVD reader takes CDs and DVDs.
+    for (const char* spec : {"cdrw:dvd+r", "cdrom:dvd-rom", "cdrw:dvd+rw-blank"}) EXPECT_FALSE(ParseSimulateSpec(spec)) << spec;
+    EXPECT_TRUE(ParseSimulateSpec("dvdrom:dvd+r,combo:dvd-rom,cdrw:cdr,cdrom:none"));
 }
 
 TEST(Profiles, SimulationStandsInForTheMachinesDrives) {

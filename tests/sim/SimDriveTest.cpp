@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "sim/SimMachine.h"
+#include "sim/models/Profiles.h"
 
 namespace velkor {
 namespace {
@@ -30,6 +31,25 @@ Sent Send(SimDrive& drive, std::array<uint8_t, 12> cdb, uint32_t length = 0, uin
 const std::array<uint8_t, 12> kTur{};
 const std::array<uint8_t, 12> kInquiry{0x12, 0, 0, 0, 96};
 const std::array<uint8_t, 12> kRequestSense{0x03, 0, 0, 0, 18};
+
+// Fields the standard reserves or fixes, on every disc: the current capacity descriptor's byte 4
+// keeps bits 7-2 clear, and a complete disc has no last possible lead-out (FF:FF:FF).
+TEST(SimDrive, EveryDiscAnswersWithinTheStandard) {
+    SimMachine machine;
+    auto drive = machine.AddDrive("/dev/sr0", ScsiAddress{}, *DriveProfile("dvdwriter"));
+    for (const std::string& name : DiscProfileNames()) {
+        SCOPED_TRACE(name);
+        drive->LoadDisc(*DiscProfile(name));
+        Sent formats = Send(*drive, {0x23, 0, 0, 0, 0, 0, 0, 0, 252}, 252);
+        if (formats.Outcome.Transferred >= 12) {
+            EXPECT_EQ(formats.Data[8] & 0xFC, 0);
+        }
+        Sent info = Send(*drive, {0x51, 0, 0, 0, 0, 0, 0, 0, 34}, 34);
+        if (info.Outcome.Transferred >= 24 && (info.Data[2] & 3) == 2) {
+            EXPECT_EQ((std::array{info.Data[21], info.Data[22], info.Data[23]}), (std::array<uint8_t, 3>{0xFF, 0xFF, 0xFF}));
+        }
+    }
+}
 
 TEST(SimDrive, AnswersTheCoreCommands) {
     SimMachine machine;

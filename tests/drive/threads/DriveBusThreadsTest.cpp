@@ -28,24 +28,27 @@ TEST(DriveBusThreads, CommandsGoOnWhileAnotherThreadReinstallsAndQueriesTheBus) 
     ASSERT_EQ(device.UseAspi, 1);
     ASSERT_TRUE(device.SelectDrive(0));
 
-    std::atomic<bool> done{false};
+    // The worker sends until the main thread has replaced the bus 300 times; the main thread
+    // starts once the first command went out, so the two overlap.
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
     int failed = 0;
     std::thread worker([&] {
-        for (int i = 0; i < 400; ++i)
+        while (!stop) {
             if (!device.TestUnitReady() || !device.Inquiry(0, 0, 0, 36, 0)) ++failed;
-        done = true;
+            ++sent;
+        }
     });
-    int swaps = 0;
-    while (!done) {
+    while (sent == 0) std::this_thread::yield();
+    for (int swap = 0; swap < 300; ++swap) {
         InstallDriveBus(newBus());
         std::shared_ptr<DriveBus> bus = CurrentDriveBus();
         for (const std::string& root : bus->ListCdRoots()) EXPECT_TRUE(bus->QueryAddress(root));
-        ++swaps;
     }
+    stop = true;
     worker.join();
     InstallDriveBus(first);
     EXPECT_EQ(failed, 0);
-    EXPECT_GT(swaps, 0);
 }
 
 }  // namespace

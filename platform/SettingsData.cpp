@@ -139,20 +139,25 @@ std::string SettingsData::Serialise() const {
 
 std::optional<SettingsData> SettingsData::Parse(std::string_view text) {
     SettingsData data;
+    if (text.empty()) return data;
     bool first = true;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
+        // A last line without its line end was cut short: its value may be a prefix of the one
+        // meant. Only the header may end the text that way.
+        const bool cut = end == std::string_view::npos;
         std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        text.remove_prefix(cut ? text.size() : end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const auto fields = SplitFields(line);
         if (first) {
+            // Without the header the file is not ours (another program's, random bytes): it is
+            // not read, so that no write ever replaces it.
             first = false;
-            if (fields[0] == kHeader) {
-                if (fields.size() != 2 || fields[1] != kVersion) return std::nullopt;
-                continue;
-            }
+            if (fields.size() != 2 || fields[0] != kHeader || fields[1] != kVersion) return std::nullopt;
+            continue;
         }
+        if (cut) break;
         if (fields[0] == "K" && fields.size() == 2) {
             if (auto key = Unescape(fields[1])) data.AddKey(*key);
         } else if (fields[0] == "V" && fields.size() == 5) {

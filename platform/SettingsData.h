@@ -38,7 +38,9 @@ public:
     void Set(std::string_view key, SettingsValue value);
 
     std::string Serialise() const;
-    // Skips lines it cannot read. Nothing when the text is of another format version.
+    // Skips lines it cannot read and a last line cut short (no line end). Nothing when the text
+    // does not start with the header of this format version (another version, or not ours);
+    // empty text is an empty store.
     static std::optional<SettingsData> Parse(std::string_view text);
 
 private:

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace velkor {
@@ -71,13 +72,47 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-// Writes text into a new file in folder, syncs it and renames it over file.
-bool ReplaceFile(const std::filesystem::path& file, const std::string& text) {
+// The name of a temporary file for file, before mkostemp fills in the Xs.
+std::string TempPattern(const std::filesystem::path& file) {
+    return "." + file.filename().string() + ".XXXXXX";
+}
+
+// Removes the temporary files writers killed before their rename left beside file. Only a
+// writer that holds the lock makes one, so any there while we hold it belongs to a dead writer.
+void RemoveLeftovers(const std::filesystem::path& file) {
+    const std::string pattern = TempPattern(file);
+    const std::string prefix = pattern.substr(0, pattern.size() - 6);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() == pattern.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+            it->is_regular_file(ec) && !it->is_symlink(ec))
+            ::unlink(it->path().c_str());
+    }
+}
+
+// Where the settings really live: a symbolic link is followed to its target (at most 40
+// links, as the kernel does), so that a write replaces the target, not the link.
+std::optional<std::filesystem::path> FollowLinks(std::filesystem::path file) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(file, ec)) return file;
+        const std::filesystem::path target = std::filesystem::read_symlink(file, ec);
+        if (ec) return std::nullopt;
+        file = target.is_absolute() ? target : file.parent_path() / target;
+    }
+    return std::nullopt;
+}
+
+// Writes text into a new file in folder, syncs it and renames it over file; mode, when given,
+// is the mode the replaced file had.
+bool ReplaceFile(const std::filesystem::path& file, const std::string& text, std::optional<mode_t> mode) {
     const std::filesystem::path folder = file.parent_path();
-    std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::string temp = (folder / TempPattern(file)).string();
     UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (!fd.ok()) return false;
-    const bool written = WriteAll(fd.get(), text) && ::fsync(fd.get()) == 0;
+    const bool written = (!mode || ::fchmod(fd.get(), *mode) == 0) && WriteAll(fd.get(), text) &&
+                         ::fsync(fd.get()) == 0;
     if (!fd.Close() || !written || ::rename(temp.c_str(), file.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
@@ -126,22 +161,41 @@ std::optional<SettingsData> SettingsStore::Load() const {
 }
 
 bool SettingsStore::Update(const std::function<void(SettingsData&)>& change) {
-    if (file_.empty() || file_.filename().empty()) return false;
-    const std::filesystem::path folder = file_.has_parent_path() ? file_.parent_path() : ".";
-    const std::filesystem::path file = folder / file_.filename();
-    if (!MakeFolders(folder)) return false;
+    failure_.clear();
+    auto fail = [this](std::string why) {
+        failure_ = std::move(why);
+        return false;
+    };
+    if (file_.empty() || file_.filename().empty()) return fail("no settings file is known");
+    const std::optional<std::filesystem::path> target =
+        FollowLinks(file_.has_parent_path() ? file_ : std::filesystem::path(".") / file_);
+    if (!target) return fail("the settings file is a link that leads nowhere: " + file_.string());
+    const std::filesystem::path& file = *target;
+    if (!MakeFolders(file.parent_path())) return fail("cannot make the folder " + file.parent_path().string());
     const std::string lockName = file.string() + ".lock";
     UniqueFd lock(::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (!lock.ok()) return false;
+    if (!lock.ok()) return fail("cannot lock " + lockName);
     int locked;
     while ((locked = ::flock(lock.get(), LOCK_EX)) != 0 && errno == EINTR) {
     }
-    if (locked != 0) return false;
+    if (locked != 0) return fail("cannot lock " + lockName);
+    RemoveLeftovers(file);
+
+    std::optional<mode_t> mode;
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0) {
+        // Read-only is the user's word, also for root, whom access() would let through.
+        if (S_ISREG(st.st_mode) && ((st.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0))
+            return fail("the settings file is read-only: " + file.string());
+        mode = st.st_mode & 07777;
+    }
     // Read again under the lock: another writer may have changed other values meanwhile.
     std::optional<SettingsData> data = SettingsStore(file).Load();
-    if (!data) return false;  // never replace a file that could not be read
+    // Never replace a file that could not be read or is not ours.
+    if (!data) return fail("not a settings file of this version, left as it is: " + file.string());
     change(*data);
-    return ReplaceFile(file, data->Serialise());
+    if (!ReplaceFile(file, data->Serialise(), mode)) return fail("cannot write " + file.string());
+    return true;
 }
 
 bool SettingsStore::SetValue(std::string_view key, SettingsValue value) {

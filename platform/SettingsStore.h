@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/SettingsData.h"
@@ -29,14 +30,20 @@ public:
     std::optional<SettingsData> Load() const;
 
     // Applies change to the current contents under the lock and replaces the file. The
-    // folder is made (mode 0700) when missing. False when any step fails; the file is then
-    // as it was.
+    // folder is made (mode 0700) when missing. A file that is a symbolic link is followed: its
+    // target is replaced, in the target's folder. False when any step fails (Failure() says
+    // which); the file is then as it was. A file that is not ours, of another version or
+    // read-only is never replaced.
     bool Update(const std::function<void(SettingsData&)>& change);
 
     bool SetValue(std::string_view key, SettingsValue value);
 
+    // Why the last Update failed; empty after one that succeeded.
+    const std::string& Failure() const { return failure_; }
+
 private:
     std::filesystem::path file_;
+    std::string failure_;
 };
 
 }  // namespace velkor

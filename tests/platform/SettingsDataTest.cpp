@@ -72,16 +72,23 @@ TEST(SettingsData, DamagedLinesCostOnlyThemselves) {
     }
 }
 
-TEST(SettingsData, OtherFormatVersionIsNotRead) {
-    EXPECT_FALSE(SettingsData::Parse("VelkorRegistry\t2\nV\tK\tA\tsz\tx\n"));
-    const auto noHeader = SettingsData::Parse("V\tK\tA\tsz\tx\n");
-    ASSERT_TRUE(noHeader);
-    EXPECT_NE(noHeader->Find("K", "A"), nullptr);
+TEST(SettingsData, OnlyTextWithThisVersionsHeaderIsRead) {
+    for (const char* text : {"VelkorRegistry\t2\nV\tK\tA\tsz\tx\n", "V\tK\tA\tsz\tx\n",
+                             "VelkorRegistry\nV\tK\tA\tsz\tx\n", " VelkorRegistry\t1\n", "[Settings]\nA=x\n"})
+        EXPECT_FALSE(SettingsData::Parse(text)) << text;
     EXPECT_TRUE(SettingsData::Parse(""));
+    EXPECT_TRUE(SettingsData::Parse("VelkorRegistry\t1"));
+}
+
+TEST(SettingsData, ALastLineWithoutItsEndIsNotAValue) {
+    const auto d = SettingsData::Parse("VelkorRegistry\t1\nV\tK\tA\tsz\tfull\nV\tK\tB\tsz\tcut");
+    ASSERT_TRUE(d);
+    EXPECT_NE(d->Find("K", "A"), nullptr);
+    EXPECT_EQ(d->Find("K", "B"), nullptr);
 }
 
 TEST(SettingsData, LaterLineOfTheSameValueWins) {
-    const auto d = SettingsData::Parse("V\tK\tName\tsz\told\nV\tk\tNAME\tsz\tnew\n");
+    const auto d = SettingsData::Parse("VelkorRegistry\t1\nV\tK\tName\tsz\told\nV\tk\tNAME\tsz\tnew\n");
     ASSERT_TRUE(d);
     const SettingsValue* v = d->Find("K", "name");
     ASSERT_NE(v, nullptr);

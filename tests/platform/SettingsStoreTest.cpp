@@ -1,5 +1,6 @@
 #include "platform/SettingsStore.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,8 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <future>
+#include <map>
+#include <random>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -94,15 +98,126 @@ TEST(SettingsStore, WriteMakesAPrivateFolderAndLeavesNoTemporaryFile) {
     EXPECT_EQ(data->Find(kKey, "B")->Data[0], 2);
 }
 
-TEST(SettingsStore, FileOfAnotherVersionIsNeitherReadNorReplaced) {
+// Files in the settings file's place: what a read gives and whether a write may replace them.
+TEST(SettingsStore, FilesThatAreNotOursOrNotToBeReplaced) {
+    const std::string ours = "VelkorRegistry\t1\nV\tSOFTWARE\\Velkor\tOld\tdword\t%07%00%00%00\n";
+    std::string random(512, '\0');
+    for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 7919 + 13) % 251);
+    struct Case {
+        const char* name;
+        std::string text;
+        mode_t mode;
+        bool readable, writable;
+    } cases[] = {
+        {"random bytes", random, 0600, false, false},
+        {"another program's text", "[Settings]\nOld=7\n", 0600, false, false},
+        {"another version", "VelkorRegistry\t2\nsomething new\n", 0600, false, false},
+        {"made read-only by the user", ours, 0444, true, false},
+        {"empty", "", 0600, true, true},
+        {"ours", ours, 0640, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScopedRegistry registry;
+        std::filesystem::create_directories(registry.File().parent_path());
+        std::ofstream(registry.File(), std::ios::binary) << c.text;
+        ASSERT_EQ(::chmod(registry.File().c_str(), c.mode), 0);
+        SettingsStore store = SettingsStore::ForCurrentUser();
+        EXPECT_EQ(store.Load().has_value(), c.readable);
+        EXPECT_EQ(store.SetValue(kKey, Dword("A", 1)), c.writable);
+        EXPECT_EQ(store.Failure().empty(), c.writable);
+        struct stat st {};
+        ASSERT_EQ(::stat(registry.File().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);  // a replaced file keeps the user's mode
+        if (!c.writable) {
+            EXPECT_EQ(ReadFile(registry.File()), c.text);
+            continue;
+        }
+        const auto data = store.Load();
+        ASSERT_TRUE(data);
+        EXPECT_NE(data->Find(kKey, "A"), nullptr);
+        EXPECT_EQ(data->Find(kKey, "Old") != nullptr, c.text == ours);
+    }
+}
+
+// A settings file that is a link (to a dotfiles folder, say) stays a link: the write replaces
+// its target, in the target's folder.
+TEST(SettingsStore, ALinkedFileIsWrittenThroughToItsTarget) {
     test::ScopedRegistry registry;
+    const std::filesystem::path elsewhere = registry.Folder() / "dotfiles" / "velkor-registry";
+    std::filesystem::create_directories(elsewhere.parent_path());
     std::filesystem::create_directories(registry.File().parent_path());
-    const std::string newer = "VelkorRegistry\t2\nsomething new\n";
-    std::ofstream(registry.File(), std::ios::binary) << newer;
-    SettingsStore store = SettingsStore::ForCurrentUser();
-    EXPECT_FALSE(store.Load());
-    EXPECT_FALSE(store.SetValue(kKey, Dword("A", 1)));
-    EXPECT_EQ(ReadFile(registry.File()), newer);
+    std::ofstream(elsewhere, std::ios::binary) << "VelkorRegistry\t1\n";
+    std::filesystem::create_symlink("../dotfiles/velkor-registry", registry.File());
+
+    ASSERT_TRUE(SettingsStore::ForCurrentUser().SetValue(kKey, Dword("A", 1)));
+    EXPECT_TRUE(std::filesystem::is_symlink(registry.File()));
+    EXPECT_NE(ReadFile(elsewhere).find("\tA\t"), std::string::npos);
+    EXPECT_NE(SettingsStore::ForCurrentUser().Load()->Find(kKey, "A"), nullptr);
+    for (const auto& entry : std::filesystem::directory_iterator(registry.File().parent_path()))
+        EXPECT_EQ(entry.path(), registry.File());  // no temporary file or lock beside the link
+}
+
+// Writers killed at random moments (processes, SIGKILL): no value a writer had acknowledged is
+// lost, and the next write clears the temporary files the dead writers left.
+TEST(SettingsStore, KilledWritersLoseNoAcknowledgedValueAndLeaveNoTemporaryFiles) {
+    test::ScopedRegistry registry;
+    std::map<std::string, int> acknowledged;  // value name -> its number
+    std::mt19937 random(20261212);
+    for (int round = 0; round < 25; ++round) {
+        int acks[2];
+        ASSERT_EQ(::pipe(acks), 0);
+        std::vector<pid_t> writers;
+        for (int w = 0; w < 2; ++w) {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ::close(acks[0]);
+                // Writes until killed; each value is acknowledged once its write returned.
+                for (uint8_t i = 0;; ++i) {
+                    const std::string name = "r" + std::to_string(round) + "w" + std::to_string(w) + "n" +
+                                             std::to_string(i);
+                    if (!SettingsStore::ForCurrentUser().SetValue(kKey, Dword(name, i))) ::_exit(1);
+                    const std::string line = name + " " + std::to_string(i) + "\n";
+                    if (::write(acks[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(1);
+                }
+            }
+            writers.push_back(pid);
+        }
+        ::close(acks[1]);
+        // Kill after a random number of acknowledged writes: the writers are then somewhere in
+        // their next one.
+        FILE* in = ::fdopen(acks[0], "r");
+        ASSERT_NE(in, nullptr);
+        const int wanted = 1 + static_cast<int>(random() % 6);
+        char name[64];
+        int number = 0;
+        for (int got = 0; got < wanted && std::fscanf(in, "%63s %d", name, &number) == 2; ++got)
+            acknowledged[name] = number;
+        for (pid_t pid : writers) ::kill(pid, SIGKILL);
+        for (pid_t pid : writers) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFSIGNALED(status)) << "a writer failed instead of being killed";
+        }
+        // What was acknowledged before the kill reached the pipe too.
+        while (std::fscanf(in, "%63s %d", name, &number) == 2) acknowledged[name] = number;
+        std::fclose(in);
+    }
+
+    ASSERT_TRUE(SettingsStore::ForCurrentUser().SetValue(kKey, Dword("after", 1)));
+    for (const auto& entry : std::filesystem::directory_iterator(registry.File().parent_path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "registry" || name == "registry.lock") << name;
+    }
+    const auto data = SettingsStore::ForCurrentUser().Load();
+    ASSERT_TRUE(data);
+    ASSERT_FALSE(acknowledged.empty());
+    for (const auto& [name, number] : acknowledged) {
+        const SettingsValue* v = data->Find(kKey, name);
+        ASSERT_NE(v, nullptr) << name;
+        EXPECT_EQ(v->Data[0], number) << name;
+    }
 }
 
 TEST(SettingsStore, DamagedLineIsDroppedOnWriteAndTheRestKept) {

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -55,20 +58,32 @@ struct Parsed {
     std::vector<Line> lines;
     bool utf8 = true;
     QByteArray eol = "\r\n";
+    qsizetype textEnd = 0;  // where the text ends for the profile functions (see TextEnd)
 };
+
+// The profile functions end the text at the first NUL or DOS end-of-file mark (^Z): what
+// follows is neither read nor written to.
+qsizetype TextEnd(const QByteArray& bytes) {
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\0' || bytes[i] == '\x1A') return i;
+    return bytes.size();
+}
 
 Parsed Parse(const QByteArray& bytes) {
     Parsed p;
-    const qsizetype start = bytes.startsWith(kBom) ? 3 : 0;
-    const QByteArrayView body = QByteArrayView(bytes).sliced(start);
-    {
+    const bool bom = bytes.startsWith(kBom);
+    const qsizetype start = bom ? 3 : 0;
+    const qsizetype n = TextEnd(bytes);
+    p.textEnd = n;
+    // The mark declares UTF-8: then an invalid byte is replaced, never a reason to read the
+    // whole file in another code page.
+    if (!bom) {
         QStringDecoder utf8(QStringDecoder::Utf8);
-        [[maybe_unused]] QString probe = utf8.decode(body);
+        [[maybe_unused]] QString probe = utf8.decode(QByteArrayView(bytes).sliced(start, std::max<qsizetype>(n - start, 0)));
         p.utf8 = !utf8.hasError();
     }
     bool eolSeen = false;
     qsizetype pos = start;
-    const qsizetype n = bytes.size();
     while (pos < n) {
         Line line;
         line.begin = pos;
@@ -86,9 +101,9 @@ Parsed Parse(const QByteArray& bytes) {
         const QByteArrayView raw(bytes.constData() + line.begin, line.end - line.begin);
         const QString text = p.utf8 ? QString::fromUtf8(raw) : DecodeWindows1252(raw);
         const QStringView t = TrimBlanks(text);
-        if (t.startsWith(u'[')) {
-            qsizetype close = t.indexOf(u']');
-            if (close < 0) close = t.size();
+        // A '[' line opens a section only with its ']'; without one it is read as any other
+        // line of the section it stands in.
+        if (const qsizetype close = t.indexOf(u']'); t.startsWith(u'[') && close > 0) {
             line.kind = LineKind::Section;
             line.name = TrimBlanks(t.sliced(1, close - 1)).toString();
         } else if (const qsizetype eq = t.indexOf(u'='); eq >= 0) {
@@ -119,6 +134,30 @@ qsizetype SectionEnd(const Parsed& p, qsizetype header) {
 
 QByteArray Encode(const Parsed& p, QStringView text) {
     return p.utf8 ? text.toUtf8() : EncodeWindows1252(text);
+}
+
+// A file in UTF-16 (what a Windows editor saves as "Unicode") is read and edited as UTF-8
+// with a byte-order mark, and written back in UTF-16 of the same byte order.
+enum class Utf16 { None, LittleEndian, BigEndian };
+
+Utf16 Utf16Of(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE")) return Utf16::LittleEndian;
+    if (bytes.startsWith("\xFE\xFF")) return Utf16::BigEndian;
+    return Utf16::None;
+}
+
+QByteArray Narrow(const QByteArray& bytes, Utf16 form) {
+    if (form == Utf16::None) return bytes;
+    QStringDecoder decode(form == Utf16::LittleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+    const QString text = decode.decode(QByteArrayView(bytes).sliced(2));
+    return kBom + text.toUtf8();
+}
+
+QByteArray Widen(const QByteArray& narrow, Utf16 form) {
+    if (form == Utf16::None) return narrow;
+    const QString text = QString::fromUtf8(QByteArrayView(narrow).sliced(narrow.startsWith(kBom) ? 3 : 0));
+    QStringEncoder encode(form == Utf16::LittleEndian ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
+    return (form == Utf16::LittleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF")) + QByteArray(encode(text));
 }
 
 }  // namespace
@@ -158,7 +197,7 @@ std::optional<int> ParseIniInteger(QStringView text) {
 }
 
 std::optional<QString> IniDocument::Value(QStringView section, QStringView key) const {
-    const Parsed p = Parse(bytes_);
+    const Parsed p = Parse(Narrow(bytes_, Utf16Of(bytes_)));
     const qsizetype header = FindSection(p, section);
     if (header < 0) return std::nullopt;
     const qsizetype end = SectionEnd(p, header);
@@ -183,13 +222,25 @@ int IniDocument::ReadInteger(QStringView section, QStringView key, int def) cons
 }
 
 void IniDocument::WriteString(QStringView section, QStringView key, QStringView value) {
-    const Parsed p = Parse(bytes_);
+    const Utf16 form = Utf16Of(bytes_);
+    QByteArray text = Narrow(bytes_, form);
+    WriteNarrow(text, section, key, value);
+    bytes_ = Widen(text, form);
+}
+
+void IniDocument::WriteNarrow(QByteArray& bytes, QStringView section, QStringView key, QStringView value) {
+    const Parsed p = Parse(bytes);
     const qsizetype header = FindSection(p, section);
     if (header < 0) {
-        // A new section goes at the end, after a line end if the last line lacks one.
-        if (!bytes_.isEmpty() && !bytes_.endsWith('\n') && !bytes_.endsWith('\r')) bytes_ += p.eol;
-        bytes_ += "[" + Encode(p, section) + "]" + p.eol;
-        bytes_ += Encode(p, key) + "=" + Encode(p, value) + p.eol;
+        // A new section goes at the end of the text, after a line end if the last line lacks one.
+        QByteArray added;
+        const qsizetype end = p.textEnd;
+        const bool bare = end > 0 && bytes[end - 1] != '\n' && bytes[end - 1] != '\r' &&
+                          !(end == 3 && bytes.startsWith(kBom));
+        if (bare) added += p.eol;
+        added += "[" + Encode(p, section) + "]" + p.eol;
+        added += Encode(p, key) + "=" + Encode(p, value) + p.eol;
+        bytes.insert(end, added);
         return;
     }
     const qsizetype end = SectionEnd(p, header);
@@ -197,22 +248,22 @@ void IniDocument::WriteString(QStringView section, QStringView key, QStringView 
         const Line& line = p.lines[i];
         if (line.kind == LineKind::Entry && SameName(line.name, key)) {
             // The line keeps its key as the file spells it, and its line end.
-            bytes_.replace(line.begin, line.end - line.begin, Encode(p, line.name) + "=" + Encode(p, value));
+            bytes.replace(line.begin, line.end - line.begin, Encode(p, line.name) + "=" + Encode(p, value));
             return;
         }
     }
     // A new key goes after the section's last line that is not blank.
     qsizetype last = end - 1;
     while (last > header && p.lines[last].kind == LineKind::Other &&
-           TrimBlanks(QString::fromLatin1(bytes_.mid(p.lines[last].begin, p.lines[last].end - p.lines[last].begin))).isEmpty())
+           TrimBlanks(QString::fromLatin1(bytes.mid(p.lines[last].begin, p.lines[last].end - p.lines[last].begin))).isEmpty())
         --last;
     const Line& after = p.lines[last];
     QByteArray insert = Encode(p, key) + "=" + Encode(p, value);
     if (after.next == after.end) {
         // The last line of the file without a line end.
-        bytes_.insert(after.end, p.eol + insert);
+        bytes.insert(after.end, p.eol + insert);
     } else {
-        bytes_.insert(after.next, insert + p.eol);
+        bytes.insert(after.next, insert + p.eol);
     }
 }
 
@@ -221,15 +272,18 @@ void IniDocument::WriteInteger(QStringView section, QStringView key, int value) 
 }
 
 void IniDocument::EraseSection(QStringView section) {
+    const Utf16 form = Utf16Of(bytes_);
+    QByteArray text = Narrow(bytes_, form);
     for (;;) {
-        const Parsed p = Parse(bytes_);
+        const Parsed p = Parse(text);
         const qsizetype header = FindSection(p, section);
-        if (header < 0) return;
+        if (header < 0) break;
         const qsizetype end = SectionEnd(p, header);
         const qsizetype from = p.lines[header].begin;
-        const qsizetype to = end < static_cast<qsizetype>(p.lines.size()) ? p.lines[end].begin : bytes_.size();
-        bytes_.remove(from, to - from);
+        const qsizetype to = end < static_cast<qsizetype>(p.lines.size()) ? p.lines[end].begin : p.textEnd;
+        text.remove(from, to - from);
     }
+    bytes_ = Widen(text, form);
 }
 
 IniDocument IniFile::Load() const {

@@ -25,6 +25,17 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+// text in UTF-16 of one byte order behind its byte-order mark, as a Windows editor saves "Unicode".
+QByteArray Utf16(const QString& text, bool littleEndian) {
+    QByteArray out;
+    for (QChar c : QChar(0xFEFF) + text) {
+        const char hi = static_cast<char>(c.unicode() >> 8), lo = static_cast<char>(c.unicode() & 0xFF);
+        out.append(littleEndian ? lo : hi);
+        out.append(littleEndian ? hi : lo);
+    }
+    return out;
+}
+
 struct ReadCase {
     const char* what;
     QByteArray file;
@@ -73,6 +84,18 @@ TEST(IniFile, TrickyFilesReadAsTheProfileFunctionsReadThem) {
         {"3000 characters cut at 2047", long3000File, "S", "k", QString(2047, QChar('x'))},
         {"quotes removed before the cut", quotedLong, "S", "k", QString(2047, QChar('y'))},
         {"empty file", "", "S", "k", std::nullopt},
+        // The UTF-8 mark declares the encoding: an invalid byte is replaced, the rest stays UTF-8.
+        {"UTF-8 mark and an invalid byte", "\xEF\xBB\xBF[S]\r\nk=Gr\xC3\xBC\xFF\r\n", "S", "k", QString::fromUtf8("Grü\uFFFD")},
+        {"UTF-16 little-endian with its mark", Utf16(QString::fromUtf8("[S]\r\nk=Grüße €\r\n"), true), "S", "k",
+         QString::fromUtf8("Grüße €")},
+        {"UTF-16 big-endian with its mark", Utf16(QString::fromUtf8("[S]\r\nk=Grüße\r\n"), false), "S", "k",
+         QString::fromUtf8("Grüße")},
+        {"'[' without ']' is a line of the section", "[S]\r\n[broken\r\nk=v\r\n", "S", "k", "v"},
+        {"'[' without ']' with '=' is a key", "[S]\r\n[x=1\r\n", "S", "[x", "1"},
+        {"^Z ends the text", "[S]\r\nk=v\x1A\r\nj=w\r\n", "S", "k", "v"},
+        {"nothing after ^Z is read", "[S]\r\nk=v\x1A\r\nj=w\r\n", "S", "j", std::nullopt},
+        {"NUL ends a value", QByteArray("[S]\r\nk=ab\0cd\r\n", 15), "S", "k", "ab"},
+        {"NUL ends a name", QByteArray("[S]\r\nke\0y=v\r\n", 14), "S", "ke", std::nullopt},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -147,6 +170,16 @@ TEST(IniFile, WritingChangesOnlyTheKeysLine) {
         {"Windows-1252 file stays Windows-1252", "[S]\r\na=\xE9t\xE9\r\n", "S", "k", "€ ü \xE2\x9C\x93",
          "[S]\r\na=\xE9t\xE9\r\nk=\x80 \xFC ?\r\n"},
         {"UTF-8 text written as UTF-8", "[S]\r\n", "S", "k", "ü", "[S]\r\nk=\xC3\xBC\r\n"},
+        {"UTF-8 mark with an invalid byte stays UTF-8", "\xEF\xBB\xBF[S]\r\na=\xFF\r\n", "S", "k", "ü",
+         "\xEF\xBB\xBF[S]\r\na=\xFF\r\nk=\xC3\xBC\r\n"},
+        {"UTF-16 little-endian stays UTF-16", Utf16(QString::fromUtf8("[S]\r\na=é\r\n"), true), "S", "k", "€",
+         Utf16(QString::fromUtf8("[S]\r\na=é\r\nk=€\r\n"), true)},
+        {"UTF-16 big-endian stays UTF-16", Utf16(QString::fromUtf8("[S]\r\na=1\r\n"), false), "S", "a", "2",
+         Utf16(QString::fromUtf8("[S]\r\na=2\r\n"), false)},
+        {"new section before a ^Z", "[A]\r\na=1\r\n\x1A", "B", "n", "v", "[A]\r\na=1\r\n[B]\r\nn=v\r\n\x1A"},
+        {"new key before a ^Z right after the last value", "[A]\r\na=1\x1A", "A", "n", "v",
+         "[A]\r\na=1\r\nn=v\x1A"},
+        {"'[' without ']' stays in its section", "[A]\r\n[b\r\na=1\r\n", "A", "a", "2", "[A]\r\n[b\r\na=2\r\n"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -10,6 +10,7 @@
 #include "drive/HiTimer.h"
 #include "engines/AtipRecords.h"
 #include "engines/DiscFormat.h"
+#include "engines/DiscWriting.h"
 #include "engines/EngineThread.h"
 
 namespace velkor {
@@ -17,17 +18,12 @@ namespace velkor {
 class AtipThread : public EngineThread {
 public:
     // Status texts of the scans beyond those the thread base shows.
-    static constexpr const char* kNotConfirmed = "Writing was not confirmed: nothing was written to the disc.";
-    static constexpr const char* kNoWritableAddress = "The disc has no writable address: it is closed or full.";
-    static constexpr const char* kFormatTimedOut = "The drive did not finish formatting the disc.";
     static constexpr const char* kStartNotReached = "The drive did not reach the start of the scan.";
     static constexpr const char* kPickupStopped = "The drive stopped moving through the disc.";
     static constexpr const char* kNoReadBuffer = "The drive object has no read buffer.";
     // How long the scan waits for the CD pickup to reach the start (and for the pickup to move
-    // on by a sample), and for a drive that answers a write with "operation in progress".
+    // on by a sample).
     static constexpr double kStartWaitSeconds = 30.0;
-    static constexpr double kBusyWriteSeconds = 60.0;
-    static constexpr double kBusyWritePauseMs = 20.0;
 
     explicit AtipThread(const AtipParam* param);
     ~AtipThread() override;
@@ -62,8 +58,6 @@ protected:
     void ScanDVD();
     void ScanCDWrite();
     void ScanDVDWrite();
-    FormatResult FormatDVDPlusRW();
-    FormatResult FormatDVDMinusRW();
 
 private:
     // How a scan loop ended.
@@ -95,10 +89,10 @@ private:
     std::string PointLabel(bool dvd) const;
     // The write scans' loop and closing, from the first fill of the write pattern on.
     void WriteAndSample(int64_t nwa, bool dvd);
-    // One WRITE(10) of 32 blocks; on DVD repeated while the drive is busy with an earlier one.
-    bool WriteBlock(uint32_t lba, bool dvd);
     Exit Closing(Exit exit, bool written, bool dvd);
     FormatHooks Hooks();
+    // Whether the write can start; when not, its status is shown.
+    bool Started(const WriteStart& start);
 
     AtipParam Prm;
     size_t samples_ = 0;  // samples of this scan

@@ -4,13 +4,13 @@
 #include <algorithm>
 
 #include "drive/AtapiDevice.h"
+#include "drive/IdentifyParser.h"
 #include "engines/PerfThread.h"
 
 namespace velkor {
 
 namespace {
 
-constexpr uint8_t kDvdPlusRw = 19;
 constexpr int kUntimedSeeks = 10;
 constexpr int kTimedSeeks = 100;
 constexpr const char* kEmptyRange = "The seek range is empty.";
@@ -24,7 +24,7 @@ int64_t PerfThread::SeekEnd(bool third) {
     ResetResults();
     AtapiDevice& device = *Device();
     int64_t end = Prm.EndLBA;
-    if (DiscType != kDvdPlusRw) {
+    if (DiscType != disc_type::DvdPlusRw) {
         // The last block of the first track: its start plus its size would lie one block past
         // it, where the drive refuses the seek whenever the size is a multiple of 32.
         end = int64_t{device.GetTrackStart(1)} + device.GetTrackSize(1) - 1;
@@ -120,7 +120,7 @@ void PerfThread::TestLTLSeek() {
     AtapiDevice& device = *Device();
     if (device.GetLayerCount() < 2) return;  // nothing to jump between: the test does not apply
     const int64_t capacity =
-        DiscType == kDvdPlusRw ? int64_t{Prm.EndLBA} : int64_t{device.GetTrackStart(1)} + device.GetTrackSize(1);
+        DiscType == disc_type::DvdPlusRw ? int64_t{Prm.EndLBA} : int64_t{device.GetTrackStart(1)} + device.GetTrackSize(1);
     const int64_t layer0 = device.GetLayer0Size(true);
     layer0From_ = Prm.StartLBA;
     layer0Range_ = Lowered(layer0 - 1) - layer0From_;

@@ -4,6 +4,7 @@
 
 #include "drive/AtapiDevice.h"
 #include "drive/HiTimer.h"
+#include "drive/IdentifyParser.h"
 #include "engines/DriveHelpers.h"
 #include "engines/EngineFormat.h"
 #include "engines/EngineReporter.h"
@@ -17,7 +18,6 @@ constexpr long double kSpinUpSeconds = 13.0;
 // A drive that answers at once (or a clock that stands still) must not keep the spin-up going:
 // no drive reads this many 64 KB blocks (1.3 GB) in the spin-up's 13 seconds.
 constexpr uint32_t kMaxSpinUpReads = 20000;
-constexpr uint8_t kFirstDvdCode = 15;
 
 // Milliseconds and rates on the page: one decimal.
 std::string Figure(float value) { return FloatToStrF(value, ffFixed, 3, 1); }
@@ -111,7 +111,7 @@ void PerfThread::SpinUp() {
     AtapiDevice& device = *Device();
     HiTimer timer;
     timer.Start(true);
-    if (!device.Read10(0, 0, kSpinUpBlocks, 0) || !device.SetSpeed(true, DiscType >= kFirstDvdCode, 0, 0)) return;
+    if (!device.Read10(0, 0, kSpinUpBlocks, 0) || !device.SetSpeed(true, OnDvd(), 0, 0)) return;
     uint32_t capacity = static_cast<uint32_t>(
         std::min<uint64_t>(uint64_t{device.GetTrackStart(1)} + device.GetTrackSize(1), UINT32_MAX));
     capacity = std::max(capacity, 2048u);
@@ -127,6 +127,8 @@ void PerfThread::SpinUp() {
     }
     timer.Stop();
 }
+
+bool PerfThread::OnDvd() const { return DiscType > disc_type::LastCd; }
 
 void PerfThread::Refuse(const std::string& cause) {
     SetStatus(cause);
@@ -177,8 +179,8 @@ void PerfThread::ShowTxEnd() {
 
 void PerfThread::AddTxPoint() {
     // The point is queued from the worker (that never waits); the labels go through the hand-over.
-    const std::string text = DiscType < kFirstDvdCode ? Format("%.2d", static_cast<int>(PointCount))
-                                                      : Format("%2.2fG", static_cast<double>(DvdPosGB));
+    const std::string text = OnDvd() ? Format("%2.2fG", static_cast<double>(DvdPosGB))
+                                     : Format("%.2d", static_cast<int>(PointCount));
     if (Prm.Reporter) Prm.Reporter->AddChartPoint(1, CurX, text, Prm.Color);
     Synchronize([this] {
         SetLabel(label::TxAvg, Figure(AvgX));

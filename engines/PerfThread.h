@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engines/DiscFormat.h"
 #include "engines/EngineThread.h"
 #include "engines/PerfParam.h"
 #include "engines/SeekRandom.h"
@@ -46,6 +47,8 @@ protected:
     void ReadRateDVD();
     void WriteRateCD();
     void WriteRateDVD();
+    // The status setter and stop flag for formatting a rewritable DVD before the write test.
+    FormatHooks FormatSteps();
 
     // Hand-overs to the window's thread; the worker waits for each.
     void ShowFull();
@@ -72,6 +75,8 @@ private:
     static constexpr TxGeometry kDvdRead{32, 512, 340, 60, 1350.0f, true};
     static constexpr TxGeometry kCdWrite{25, 30, 150, 30, 150.0f, false};
     static constexpr TxGeometry kDvdWrite{32, 60, 340, 60, 1350.0f, true};
+    static constexpr uint16_t kMaximumSpeed = 0xFFFF;  // SET CD SPEED: as fast as the drive can
+    static constexpr double kGiBPerBlock = 2048.0 / (1 << 30);
     enum class SeekKind { Full, Third, Random };
     enum class Ended { Done, Failed, Cancelled };
 
@@ -84,6 +89,8 @@ private:
     int64_t RandomTarget(int i, bool timed);
     int64_t LayerTarget(int i, bool timed);
     void RunSeekTest(SeekKind kind);
+    // The disc is a DVD (its code above the CDs'): DVD speeds, sizes and labels.
+    bool OnDvd() const;
     // A test that could not run: its cause in the status, and the run counts as failed.
     void Refuse(const std::string& cause);
     // The last command failed: its cause in the status.
@@ -91,9 +98,18 @@ private:
 
     void ReadRate(const TxGeometry& g);
     void WriteRate(const TxGeometry& g);
+    // After the writing: closes the track(s) and the session, then the final status (the cause
+    // of a failure when there is one).
+    void CloseWriting(std::string cause);
+    // A command failed before the measuring loop: flushes the cache, closes what was written.
+    void WriteFailed(const std::string& cause, bool written);
     // A counted point of x: the sum, the latest and the average, the DVD position, the chart.
     void AddCountedPoint(float x, const TxGeometry& g, int64_t nwa);
     void ShowProgressAt(uint32_t lba);
+    // A drive that refuses to go on with "illegal request" (the address lies beyond the disc),
+    // or when reading with "medium error", reached the end of what the disc holds or takes;
+    // any other failure (no answer, no permission, the disc gone, not ready) stopped the test.
+    static bool ReachedDiscEnd(const AtapiDevice& device, bool reading);
     // Where the disc's readable area ends, in blocks (the read tests never read beyond it).
     uint32_t ReadableEnd();
 

@@ -11,20 +11,17 @@ namespace velkor {
 
 namespace {
 
-constexpr uint8_t kFirstDvdCode = 15;
 constexpr uint32_t kWarmUpLba = 12240;
-constexpr uint16_t kMaximumSpeed = 0xFFFF;
 // The timed runs address 24 bits: no disc reaches beyond this.
 constexpr uint32_t kAddressableBlocks = 1u << 24;
-constexpr double kGiBPerBlock = 2048.0 / (1 << 30);
 
 }  // namespace
 
 void PerfThread::TestTxRate() {
-    if (DiscType < kFirstDvdCode)
-        Prm.WriteMode ? WriteRateCD() : ReadRateCD();
-    else
+    if (OnDvd())
         Prm.WriteMode ? WriteRateDVD() : ReadRateDVD();
+    else
+        Prm.WriteMode ? WriteRateCD() : ReadRateCD();
 }
 
 void PerfThread::ReadRateCD() { ReadRate(kCdRead); }
@@ -57,17 +54,11 @@ void PerfThread::AddCountedPoint(float x, const TxGeometry& g, int64_t nwa) {
     AddTxPoint();
 }
 
-namespace {
-
-// A drive that refuses to read or write further with "illegal request" (the address is beyond
-// the disc) or "medium error" reached the end of what the disc holds; any other failure (no
-// answer, no permission, the disc gone, the drive not ready) stopped the test.
-bool ReachedDiscEnd(const AtapiDevice& device) {
+bool PerfThread::ReachedDiscEnd(const AtapiDevice& device, bool reading) {
     const CommandRecord& last = device.LastCommand;
-    return last.Status == CommandStatus::CheckCondition && (last.SenseKey == 0x03 || last.SenseKey == 0x05);
+    if (last.Status != CommandStatus::CheckCondition) return false;
+    return last.SenseKey == 0x05 || (reading && last.SenseKey == 0x03);
 }
-
-}  // namespace
 
 void PerfThread::ReadRate(const TxGeometry& g) {
     ResetResults();
@@ -99,7 +90,7 @@ void PerfThread::ReadRate(const TxGeometry& g) {
         if (Terminated()) return cancelled();
         if (lba + uint64_t{g.Blocks} > end) break;
         if (!device.Read10(0, lba, g.Blocks, 0)) {
-            if (ReachedDiscEnd(device)) break;
+            if (ReachedDiscEnd(device, true)) break;
             return ShowCommandFailure();
         }
         lba += g.Blocks;
@@ -107,7 +98,7 @@ void PerfThread::ReadRate(const TxGeometry& g) {
             if (lba + uint64_t{timedBlocks} > end) break;
             const double kBs = device.ReadRate(lba, g.TimedCount, g.Blocks);
             if (!(kBs > 0)) {
-                if (ReachedDiscEnd(device)) break;
+                if (ReachedDiscEnd(device, true)) break;
                 return ShowCommandFailure();
             }
             lba += timedBlocks;

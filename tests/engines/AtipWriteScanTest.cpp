@@ -156,7 +156,7 @@ TEST_F(AtipWriteScan, NothingIsWrittenFormattedOrClosedWithoutConfirmation) {
         Prm.WriteConfirmed = false;
         Run(0, 0x1000);
         for (uint8_t op : {0x04, 0x2A, 0x5B, 0x35, 0x55}) EXPECT_EQ(drive_->CountOf(op), 0) << int(op);
-        EXPECT_EQ(reporter_->LastStatus(), AtipThread::kNotConfirmed);
+        EXPECT_EQ(reporter_->LastStatus(), kNotConfirmed);
         EXPECT_EQ(reporter_->Done->Outcome, EngineOutcome::Failed);
     }
 }
@@ -169,11 +169,11 @@ TEST_F(AtipWriteScan, WhatAConfirmedScanDoesToEachDisc) {
         std::string Status;
     };
     const Case cases[] = {
-        {"dvd-r", {}, -1, AtipThread::kNoWritableAddress},  // closed: no address to write at
+        {"dvd-r", {}, -1, kNoWritableAddress},  // closed: no address to write at
         {"dvd-rw-closed", {0x15}, 0, "Done."},              // not formatted: quick format first
         {"dvd-rw", {0x13}, 0, "Done."},                     // formatted but full: the drive's quick format
         {"dvd+rw", {}, 0, "Done."},                          // written in place from its start
-        {"dvd+r-closed", {}, -1, AtipThread::kNoWritableAddress},
+        {"dvd+r-closed", {}, -1, kNoWritableAddress},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Disc);
@@ -225,8 +225,8 @@ TEST_F(AtipWriteScan, AWriterThatStaysBusyEndsTheScanByTheClockOrAStop) {
             EXPECT_EQ(reporter_->LastStatus(), "Cancelled.");
         } else {
             EXPECT_EQ(reporter_->LastStatus(), AtapiDevice::FormatSense(0x02, 0x04, 0x08));
-            EXPECT_GE(VirtualSeconds() - before, AtipThread::kBusyWriteSeconds);
-            EXPECT_LT(VirtualSeconds() - before, AtipThread::kBusyWriteSeconds + 60);  // closing included
+            EXPECT_GE(VirtualSeconds() - before, kBusyWriteSeconds);
+            EXPECT_LT(VirtualSeconds() - before, kBusyWriteSeconds + 60);  // closing included
         }
     }
 }
@@ -238,7 +238,7 @@ TEST_F(AtipWriteScan, FormatWaitsEndByTheClockOrAStop) {
         const char* Status;
     };
     const Case cases[] = {
-        {"dvd-rw-seq", false, AtipThread::kFormatTimedOut},
+        {"dvd-rw-seq", false, kFormatTimedOut},
         {"dvd-rw-seq", true, "Cancelled."},  // ends without going on to write or close
         {"dvd+rw-blank", false, "Disc is unformatted!"},
         {"dvd+rw-blank", true, "Disc is unformatted!"},

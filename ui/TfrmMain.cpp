@@ -2,10 +2,14 @@
 #include "ui/TfrmMain.h"
 
 #include "drive/AtapiDevice.h"
+#include "engines/AtipThread.h"
+#include "engines/HandOverQueue.h"
+#include "engines/PerfThread.h"
 #include "lang/SMLFormLangRes.h"
 #include "lang/SMLMsgLangRes.h"
 #include "ui/ChartSeries.h"
 #include "ui/PageControl.h"
+#include "ui/PageReporter.h"
 #include "ui/ToolIcons.h"
 
 #include <QAction>
@@ -112,13 +116,20 @@ TfrmMain::TfrmMain(QWidget* parent) : Form(QStringLiteral("TfrmMain"), QStringLi
     }
 
     BuildLanguage();
+    MakeReporters();
 
     // Client area 792 x 573 at the desktop's centre (the window system places a new window).
     resize(792, 573);
     LayoutPanels();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    // A worker still blocked in a hand-over returns at once; the workers' destructors stop and
+    // join them before the lists they append to go.
+    CloseHandOvers();
+    AtipThd.reset();
+    PerfThd.reset();
+}
 
 QString TfrmMain::Msg(int n) const { return smlMsg->GetResString(QStringLiteral("Str%1").arg(n)); }
 

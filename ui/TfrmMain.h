@@ -7,6 +7,10 @@
 #pragma once
 
 #include "drive/OSInfo.h"
+#include "engines/AtipRecords.h"
+#include "engines/BlerRecords.h"
+#include "engines/EngineReporter.h"
+#include "engines/PerfParam.h"
 #include "lang/Form.h"
 #include "ui/PageControl.h"
 #include "ui/TColor.h"
@@ -15,6 +19,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <array>
+#include <atomic>
 #include <memory>
 
 class QAction;
@@ -41,12 +47,16 @@ class QToolButton;
 namespace velkor {
 
 class AtapiDevice;
+class AtipThread;
+class HandOverQueue;
+class PerfThread;
 class TsmlFormLangRes;
 class TsmlMsgLangRes;
 
 namespace ui {
 
 class ChartSeries;
+class PageReporter;
 class SeriesBars;
 
 class TfrmMain : public Form<QMainWindow> {
@@ -331,9 +341,20 @@ public:
     bool Initializing = true;
     QWidget* Splash = nullptr;  // the start-up splash or the last about window shown
     std::unique_ptr<AtapiDevice> Device;
-    // The sample lists, the three workers and their records (BlerCDList, BlerPIPOList,
-    // BlerPIList, BlerPOList, AtipList, BlerThd, AtipThd, PerfThd, BlerPrm, AtipPrm, PerfPrm)
-    // follow here once the engines' record types exist.
+    // Sample lists: null until the first test of their kind; the records point into them.
+    std::unique_ptr<BlerSampleList> BlerCDList;
+    std::unique_ptr<BlerSampleList> BlerPIPOList;
+    std::unique_ptr<BlerSingleSampleList> BlerPIList;
+    std::unique_ptr<BlerSingleSampleList> BlerPOList;
+    std::unique_ptr<AtipSampleList> AtipList;
+    // The running workers (null when none); the window owns them and deletes a worker once
+    // its completion arrived.
+    // BlerThd (std::unique_ptr<BlerThread>) joins these when the disc-quality worker exists.
+    std::unique_ptr<AtipThread> AtipThd;
+    std::unique_ptr<PerfThread> PerfThd;
+    BlerParam BlerPrm;
+    AtipParam AtipPrm;
+    PerfParam PerfPrm;
     int LastTestPage = 127;
     bool DiscInfoLoaded = false;
     TColor Bler1Color = 0xFF0000;
@@ -347,8 +368,8 @@ public:
     TColor PerfColor = 0xFF0000;
     int PerfKind = 0;
     bool ShowSummaryRpt = false;
-    int SampleCount = 0;
-    int ErrorCount = 0;
+    std::atomic<int32_t> SampleCount{0};  // counted by the BLER worker
+    std::atomic<int32_t> ErrorCount{0};
     int BlerSpeedCD = 0;
     int BlerSpeedDVD = 0;
     int AtipSpeedCD = 0;
@@ -360,6 +381,16 @@ public:
 
     // The text of message "Str<n>" of the window's table.
     QString Msg(int n) const;
+
+    // ---- What a running test reports: TfrmMainReporter.cpp ------------------------------
+    // The reporter of test page 0 (BLER), 1 (ATER/ADER) or 2 (Performance) for the records'
+    // Reporter field. Its labels, status texts, chart points and completion reach the window on
+    // its own thread; the completion calls ThreadDone with the test's result.
+    EngineReporter* Reporter(int page);
+    // The window is closing: hand-overs still pending or asked for later return at once.
+    void CloseHandOvers();
+    // Empties the performance curve (before a performance test starts).
+    void ClearPerfChart();
 
     // ---- Page layout and chart arrangement: TfrmMainLayout.cpp ---------------------------
     void LayoutPanels();
@@ -459,7 +490,8 @@ public:
     void cmd13SeekClick();
     void cmdFullSeekClick();
     void cmdLTLSeekClick();
-    void ThreadDone();
+    // The completion of the running test, on the window's thread, after its worker returned.
+    void ThreadDone(const EngineResult& result);
     void EnableUI();
     void DisableUI();
     void FreeBlerList();
@@ -508,6 +540,8 @@ private:
     // TfrmMainCharts.cpp: fits the value axes of the page's charts that follow their bars
     // (automatic Y), with fitKeys the key axes to all bars, and redraws them.
     void RedrawCharts(int page, bool fitKeys = false);
+    void RebuildBlerChart(bool upper);
+    void RebuildAtipChart(bool upper);
 
     // TfrmMainChartMenus.cpp: the pop-up menus' items to their handlers, and what the
     // handlers share; chart 0 is C10 (chBLER1), 1 C20 (chBLER2), 2 C11 (chATIP1), 3 C21.
@@ -523,6 +557,13 @@ private:
     bool DeleteHighest(int chart);
     // The colour dialog starts from the colour it last returned, as one shared dialog does.
     QColor dialogColor_ = Qt::black;
+
+    // TfrmMainReporter.cpp.
+    friend class PageReporter;
+    void MakeReporters();
+    std::unique_ptr<HandOverQueue> handOvers_;
+    std::array<std::unique_ptr<PageReporter>, 3> reporters_;
+    ChartSeries* perfLabels_ = nullptr;  // axis texts of the performance curve's points
 
     // TfrmMainLayout.cpp: the view of the lower series inside the upper chart.
     SeriesBars* combinedBLER_ = nullptr;

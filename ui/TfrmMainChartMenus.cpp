@@ -1,6 +1,7 @@
 // The four charts' pop-up menus and the removal of a spike after a BLER test.
 #include "ui/TfrmMain.h"
 
+#include "engines/EngineFormat.h"
 #include "ui/ChartLook.h"
 #include "ui/ChartSeries.h"
 #include "ui/IntegerText.h"
@@ -42,25 +43,6 @@ std::int64_t Truncate32(double value) {
     if (!(t < 2147483647.0)) return 2147483647;
     if (!(t > -2147483648.0)) return -2147483648LL;
     return static_cast<std::int64_t>(t);
-}
-
-// An average as the counter labels show it: rounded to 4 significant digits, two decimals,
-// scientific from 10000 on ("1.235E+04").
-QString AverageText(double value) {
-    if (std::isnan(value)) return QStringLiteral("NAN");
-    if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    const double magnitude = std::fabs(value);
-    if (magnitude != 0) {
-        const int exponent = static_cast<int>(std::floor(std::log10(magnitude)));
-        const double scale = std::pow(10.0, 3 - exponent);
-        const double rounded = std::round(magnitude * scale) / scale;
-        if (rounded >= 10000.0) {
-            QString s = QString::number(value, 'E', 3);  // "1.235E+04"
-            return s;
-        }
-        value = std::copysign(rounded, value);
-    }
-    return QString::number(value, 'f', 2);
 }
 
 }  // namespace
@@ -205,7 +187,7 @@ bool TfrmMain::DeleteHighest(int chart) {
         return true;
     }
     m.Tot->setText(QString::number(*total - old));
-    m.Avg->setText(AverageText(static_cast<double>(*total - old) / before));
+    m.Avg->setText(QString::fromStdString(FloatToStrF(static_cast<double>(*total - old) / before, ffFixed, 4, 2)));
     return true;
 }
 

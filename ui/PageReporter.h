@@ -1,0 +1,36 @@
+// The main window as a running test sees it: one reporter per test page. Labels are set inside
+// hand-overs (the worker waits for them); status texts, chart points and the completion are
+// queued to the window's thread without waiting. Nothing here touches a widget off that thread.
+#pragma once
+
+#include "engines/EngineReporter.h"
+
+#include <QString>
+
+namespace velkor {
+class HandOverQueue;
+}
+
+namespace velkor::ui {
+
+class TfrmMain;
+
+class PageReporter final : public EngineReporter {
+public:
+    PageReporter(TfrmMain& window, HandOverQueue& queue, int page) : window_(window), queue_(queue), page_(page) {}
+
+    void Synchronize(const std::function<void()>& handOver) override;
+    void SetLabel(std::string_view name, const std::string& text) override;
+    void SetStatus(const std::string& text) override;
+    void AddChartPoint(int series, double value, const std::string& label, uint32_t color) override;
+    void ThreadDone(const EngineResult& result) override;
+
+private:
+    void AddPointNow(int series, double value, const QString& label, uint32_t color);
+
+    TfrmMain& window_;
+    HandOverQueue& queue_;
+    int page_;
+};
+
+}  // namespace velkor::ui

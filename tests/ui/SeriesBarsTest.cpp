@@ -1,0 +1,112 @@
+#include "support/MainWindowFixture.h"
+
+#include "ui/SeriesBars.h"
+
+#include <QPainter>
+
+#include <random>
+
+namespace velkor::test {
+namespace {
+
+using ui::ChartSeries;
+using ui::SeriesBars;
+
+constexpr ui::TColor kBlue = 0xFF0000;   // 0x00BBGGRR
+constexpr ui::TColor kGreen = 0x008000;
+
+struct Plot {
+    bool application = (TestApplication(), true);  // before the first widget
+    QCustomPlot chart;
+    ChartSeries series;
+    SeriesBars* bars;
+
+    explicit Plot(QSize size) {
+        chart.resize(size);
+        chart.yAxis->setRange(0, 1100);
+        bars = new SeriesBars(chart.xAxis, chart.yAxis, &series);
+    }
+    void Fit() {
+        chart.xAxis->setRange(-0.5, series.Count() - 0.5);
+        chart.replot();
+    }
+    QImage Picture() { return chart.toPixmap(chart.width(), chart.height()).toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+TEST(SeriesBars, FewBarsAreOneRectanglePerBar) {
+    Plot p(QSize(800, 400));
+    for (int i = 0; i < 25; ++i) p.series.Add((i * 37) % 1000, static_cast<uint32_t>(i * 75), i == 7 ? kGreen : kBlue);
+    p.Fit();
+    const QImage drawn = p.Picture();
+
+    p.bars->setVisible(false);
+    QImage expected = p.Picture();
+    {
+        QPainter painter(&expected);
+        for (int i = 0; i < p.series.Count(); ++i)
+            painter.fillRect(p.bars->BarRect(i), ui::FromTColor(p.series.At(i).Color));
+    }
+    // The axis' tick marks are drawn over the bars' feet: compare above them.
+    const QRect plotArea = p.chart.axisRect()->rect().adjusted(0, 0, 0, -8);
+    EXPECT_EQ(drawn.copy(plotArea), expected.copy(plotArea));
+
+    // A bar stands on 0 at its sample's key and reaches its value.
+    const QRectF r = p.bars->BarRect(20);
+    EXPECT_NEAR(r.center().x(), p.chart.xAxis->coordToPixel(20), 1.0);
+    EXPECT_NEAR(r.top(), p.chart.yAxis->coordToPixel(p.series.Value(20)), 1.0);
+    EXPECT_NEAR(r.bottom(), p.chart.yAxis->coordToPixel(0), 1.0);
+    EXPECT_GE(r.width(), 1.0);
+}
+
+TEST(SeriesBars, ManyBarsKeepEachColumnsHighestBarAndItsUnreadablePlaces) {
+    Plot p(QSize(800, 400));
+    std::mt19937 random(7);
+    const int n = 261000, peak = 130000;
+    for (int i = 0; i < n - 1; ++i) p.series.Add(i == peak ? 1000 : random() % 100, static_cast<uint32_t>(i), kBlue);
+    p.series.Add(50, n - 1, kGreen);  // an unreadable place, lower than its column's highest bar
+    p.Fit();
+    const QImage image = p.Picture();
+
+    const int column = static_cast<int>(std::floor(p.chart.xAxis->coordToPixel(peak)));
+    const int yTop = static_cast<int>(std::round(p.chart.yAxis->coordToPixel(1000)));
+    EXPECT_EQ(image.pixelColor(column, yTop + 1), ui::FromTColor(kBlue));
+    EXPECT_NE(image.pixelColor(column, yTop - 2), ui::FromTColor(kBlue));
+    const int last = static_cast<int>(std::floor(p.chart.xAxis->coordToPixel(n - 1)));
+    const int base = static_cast<int>(std::round(p.chart.yAxis->coordToPixel(0)));
+    EXPECT_EQ(image.pixelColor(last, base - 10), ui::FromTColor(kGreen));
+}
+
+TEST(SeriesBars, LogarithmicAxisSkipsBarsOfZeroOrLess) {
+    Plot p(QSize(400, 300));
+    for (double v : {0.0, -3.0, 10.0, 100.0}) p.series.Add(v, 0, kBlue);
+    p.chart.yAxis->setScaleType(QCPAxis::stLogarithmic);
+    p.chart.yAxis->setRange(0.5, 1000);
+    p.Fit();
+    const QImage image = p.Picture();
+    const int base = static_cast<int>(std::round(p.chart.yAxis->coordToPixel(0.5)));
+    for (int i : {0, 1}) {
+        const int x = static_cast<int>(std::round(p.chart.xAxis->coordToPixel(i)));
+        EXPECT_NE(image.pixelColor(x, base - 8), ui::FromTColor(kBlue)) << i;
+    }
+    const int x = static_cast<int>(std::round(p.chart.xAxis->coordToPixel(3)));
+    EXPECT_EQ(image.pixelColor(x, base - 8), ui::FromTColor(kBlue));
+}
+
+TEST(SeriesBars, MarksOnlyWhereTheBarHasRoom) {
+    struct Case {
+        int bars;
+        bool textDrawn;
+    };
+    for (const Case c : {Case{5, true}, Case{400, false}}) {
+        Plot p(QSize(400, 300));
+        for (int i = 0; i < c.bars; ++i) p.series.Add(500, 0, kBlue);
+        p.Fit();
+        const QImage plain = p.Picture();
+        p.series.SetMarksVisible(true);
+        p.chart.replot();
+        EXPECT_EQ(p.Picture() != plain, c.textDrawn) << c.bars;
+    }
+}
+
+}  // namespace
+}  // namespace velkor::test

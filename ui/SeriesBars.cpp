@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace velkor::ui {
 namespace {
@@ -157,8 +158,34 @@ void SeriesBars::DrawColumns(QCPPainter* painter, int first, int last, double ba
     // Key pixels are linear in the index: x(i) = x0 + i * step.
     const double x0 = k->coordToPixel(0.0);
     const double step = k->coordToPixel(1.0) - x0;
+    const ChartSeries::Point* points = &series_->At(0);
+    auto columnOf = [&](int i) { return static_cast<int>(std::floor(x0 + i * step)); };
 
-    auto flush = [&](int column, Column& c) {
+    Column c;
+    for (int i = first; i <= last;) {
+        const int column = columnOf(i);
+        // The samples of this column: up to the first index whose pixel lies in another one.
+        int end = std::clamp(static_cast<int>(std::ceil((column + (step > 0 ? 1 : 0) - x0) / step)), i + 1, last + 1);
+        while (end <= last && columnOf(end) == column) ++end;
+        while (end > i + 1 && columnOf(end - 1) != column) --end;
+
+        // Most samples share one colour: keep that one's highest in a register.
+        const TColor main = points[i].Color;
+        double highest = -std::numeric_limits<double>::infinity();
+        c.Used = 0;
+        for (int s = i; s < end; ++s) {
+            const ChartSeries::Point& p = points[s];
+            if (log && !(p.Value > 0)) continue;
+            if (p.Color == main) {
+                if (p.Value > highest) highest = p.Value;
+            } else {
+                c.Take(p.Value, p.Color);
+            }
+        }
+        if (highest != -std::numeric_limits<double>::infinity()) c.Take(highest, main);
+        i = end;
+        if (c.Used == 0) continue;
+
         // Tallest first, so each colour shows above the shorter ones drawn over it.
         std::array<int, Column::kSlots> order{0, 1, 2, 3};
         for (int a = 1; a < c.Used; ++a)
@@ -167,26 +194,9 @@ void SeriesBars::DrawColumns(QCPPainter* painter, int first, int last, double ba
             const double y = std::clamp(v->coordToPixel(c.Value[order[s]]), top, bottom);
             const double y0 = std::round(std::min(base, y));
             const double y1 = std::round(std::max(base, y));
-            if (y1 > y0) painter->fillRect(QRectF(column, y0, 1, y1 - y0), FromTColor(c.Color[order[s]]));
+            if (y1 > y0) painter->fillRect(QRect(column, static_cast<int>(y0), 1, static_cast<int>(y1 - y0)), FromTColor(c.Color[order[s]]));
         }
-        c.Used = 0;
-    };
-
-    Column current;
-    int column = 0;
-    bool open = false;
-    for (int i = first; i <= last; ++i) {
-        const ChartSeries::Point& p = series_->At(i);
-        if (log && !(p.Value > 0)) continue;
-        const int col = static_cast<int>(std::floor(x0 + i * step));
-        if (!open || col != column) {
-            if (open) flush(column, current);
-            column = col;
-            open = true;
-        }
-        current.Take(p.Value, p.Color);
     }
-    if (open) flush(column, current);
 }
 
 void SeriesBars::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {

@@ -20,6 +20,7 @@
 #include "drive/ErrCodeException.h"
 #include "drive/HiTimer.h"
 #include "drive/KStack.h"
+#include "drive/RegionState.h"
 #include "drive/OSInfo.h"
 #include "drive/WritePattern.h"
 #include "platform/ScsiDevice.h"
@@ -290,6 +291,8 @@ public:
     bool SetRegion(int region);
     // REPORT KEY: the region 1-8 (the highest of several), 0 when none is set, -1 on failure.
     int GetRegion();
+    // REPORT KEY: the RPC state; nothing when the command fails or the answer is too short.
+    std::optional<RpcState> ReadRpcState();
 
     // ---- Timed transfer runs and test helpers (AtapiDeviceTimedRuns.cpp) ---------------------
     // count READ(10)s of blocks sectors from lba on one prepared request, timed by TestTimer:

@@ -20,10 +20,13 @@ bool AtapiDevice::SetRegion(int region) {
 }
 
 int AtapiDevice::GetRegion() {
-    if (!ReportKey(0, 0, kRpcDataLength, 0, kRpcStateFormat, 0)) return -1;
-    const auto state = ParseRpcState(LastAnswer(kRpcDataLength).Announced16());
-    if (!state) return -1;
-    return RegionFromMask(state->RegionMask);
+    const auto state = ReadRpcState();
+    return state ? RegionFromMask(state->RegionMask) : -1;
+}
+
+std::optional<RpcState> AtapiDevice::ReadRpcState() {
+    if (!ReportKey(0, 0, kRpcDataLength, 0, kRpcStateFormat, 0)) return std::nullopt;
+    return ParseRpcState(LastAnswer(kRpcDataLength).Announced16());
 }
 
 }  // namespace velkor

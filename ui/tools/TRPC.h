@@ -1,0 +1,45 @@
+// The region window: shows the DVD region state of the drive (the kind of its region
+// protection, the vendor resets and user changes left, the current region) and sets the
+// drive's region to one of 1-8. A change spends one of the user's few changes and the last one
+// fixes the region for good, so the state is read again and the user asked right before each.
+#pragma once
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "lang/SMLFormLangRes.h"
+#include "lang/SMLMsgLangRes.h"
+#include "ui/tools/ToolWindow.h"
+
+namespace velkor::ui {
+
+class TRPC : public ToolWindow {
+    Q_OBJECT
+
+public:
+    explicit TRPC(QWidget* owner);
+
+    // Stores the drive, clears the report and offers the regions 1-8, the first selected.
+    void SetDevice(AtapiDevice* device);
+
+    void cmdQueryClick();
+    void cmdSetRgnClick();
+
+    QPlainTextEdit* memStatus = nullptr;
+    QPushButton* cmdQuery = nullptr;
+    QComboBox* cboRgn = nullptr;
+    QPushButton* cmdSetRgn = nullptr;
+    TsmlFormLangRes* smlFrm = nullptr;
+    TsmlMsgLangRes* smlMsg = nullptr;
+
+private:
+    QString Msg(int n) const;
+    void AddLine(const QString& line);
+    // The report of the region state (the query without its start).
+    void ReportState();
+    // The line for a failed command: the refused permission or the drive's sense.
+    QString FailureLine();
+};
+
+}  // namespace velkor::ui

@@ -1,0 +1,70 @@
+// The book-type window: shows the type of the loaded disc and the book type recorded on it,
+// and for DVD+R and DVD+RW media in a drive whose firmware has the function, changes the book
+// type: Change sets what the drive writes from now on, Write Now writes it onto a DVD+RW at
+// once. Each write first checks that the disc is still the one the query saw, then asks.
+#pragma once
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "lang/SMLFormLangRes.h"
+#include "lang/SMLMsgLangRes.h"
+#include "ui/tools/ToolWindow.h"
+
+namespace velkor::ui {
+
+class TBitSetting : public ToolWindow {
+    Q_OBJECT
+
+public:
+    explicit TBitSetting(QWidget* owner);
+
+    void cmdQueryClick();
+    void cmdSaveClick();
+    void cmdChangeNowClick();
+    void cmdExitClick();
+
+    QGroupBox* TeGroupBox1 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLineEdit* txtDiscType = nullptr;
+    QLineEdit* txtBookType = nullptr;
+    QComboBox* cboBookTypeTo = nullptr;
+    QPushButton* cmdChangeNow = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdQuery = nullptr;
+    QPushButton* cmdExit = nullptr;
+    QStatusBar* Sbar = nullptr;
+    TsmlFormLangRes* smlFrm = nullptr;
+    TsmlMsgLangRes* smlMsg = nullptr;
+
+private:
+    // What a query that passed every check saw of the disc.
+    struct CheckedDisc {
+        uint8_t DiscType = 0;
+        std::string MediaId;
+        int32_t NextWritable = 0;
+    };
+
+    QString Msg(int n) const;
+    void Query();
+    void DisableChanges();
+    // Reads the disc again and compares it with the query's; on any difference says so,
+    // disables the changes until a new query and returns false.
+    bool SameDiscAsQueried();
+    // Recheck, question, then the book-type command of mode (1 the drive's setting, 2 the disc).
+    bool Confirmed(int question);
+
+    std::optional<CheckedDisc> checked_;
+};
+
+}  // namespace velkor::ui

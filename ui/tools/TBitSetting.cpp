@@ -44,7 +44,7 @@ TBitSetting::TBitSetting(QWidget* owner)
     const auto label = [this](const char* name, const char* text, int right, int top) {
         auto* l = AddComponent(new QLabel(QString::fromLatin1(text), TeGroupBox1), QString::fromLatin1(name));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setGeometry(right - 110, top, 110, 17);
+        l->setGeometry(0, top, right, 17);  // the whole width left of the edits: fonts differ
         return l;
     };
     Label4 = label("Label4", "Current Disc Type", 114, 10);

@@ -3,6 +3,7 @@
 #include "drive/AtapiDevice.h"
 #include "drive/IdentifyParser.h"
 #include "ui/common/Desktop.h"
+#include "ui/tools/LanguageComponents.h"
 
 namespace velkor::ui {
 
@@ -91,11 +92,7 @@ TBitSetting::TBitSetting(QWidget* owner)
     smlFrm = AddComponent(new TsmlFormLangRes(this), QStringLiteral("smlFrm"));
     smlMsg = AddComponent(new TsmlMsgLangRes(this), QStringLiteral("smlMsg"));
     smlMsg->SetMsgList(kMessages);
-    for (TsmlLangRes* res : {static_cast<TsmlLangRes*>(smlFrm), static_cast<TsmlLangRes*>(smlMsg)}) {
-        res->SetAutoCreateMode(false);
-        res->SetFileName(QStringLiteral("English.ini"));
-        res->SetActive(true);
-    }
+    StartLanguageComponents({smlFrm, smlMsg});
     ApplyLanguage({smlFrm, smlMsg});
 }
 

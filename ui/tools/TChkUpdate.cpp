@@ -2,6 +2,8 @@
 
 #include <QScrollBar>
 
+#include "ui/tools/LanguageComponents.h"
+
 namespace velkor::ui {
 
 namespace {
@@ -26,9 +28,7 @@ TChkUpdate::TChkUpdate(QWidget* owner) : ToolWindow(QStringLiteral("TChkUpdate")
 
     smlMsg = AddComponent(new TsmlMsgLangRes(this), QStringLiteral("smlMsg"));
     smlMsg->SetMsgList(UpdateCheckMessages());
-    smlMsg->SetAutoCreateMode(false);
-    smlMsg->SetFileName(QStringLiteral("English.ini"));
-    smlMsg->SetActive(true);
+    StartLanguageComponents({smlMsg});
     ApplyLanguage({smlMsg});
 
     check_ = std::make_unique<UpdateCheck>(

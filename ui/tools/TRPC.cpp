@@ -4,6 +4,7 @@
 #include "drive/AtapiDevice.h"
 #include "platform/MessagePump.h"
 #include "ui/common/Desktop.h"
+#include "ui/tools/LanguageComponents.h"
 
 namespace velkor::ui {
 
@@ -58,11 +59,7 @@ TRPC::TRPC(QWidget* owner) : ToolWindow(QStringLiteral("TRPC"), QStringLiteral("
     smlFrm = AddComponent(new TsmlFormLangRes(this), QStringLiteral("smlFrm"));
     smlMsg = AddComponent(new TsmlMsgLangRes(this), QStringLiteral("smlMsg"));
     smlMsg->SetMsgList(kMessages);
-    for (TsmlLangRes* res : {static_cast<TsmlLangRes*>(smlFrm), static_cast<TsmlLangRes*>(smlMsg)}) {
-        res->SetAutoCreateMode(false);
-        res->SetFileName(QStringLiteral("English.ini"));
-        res->SetActive(true);
-    }
+    StartLanguageComponents({smlFrm, smlMsg});
     ApplyLanguage({smlFrm, smlMsg});
 }
 

@@ -1,0 +1,15 @@
+#include "ui/tools/LanguageComponents.h"
+
+#include "lang/SMLLangRes.h"
+
+namespace velkor::ui {
+
+void StartLanguageComponents(std::initializer_list<TsmlLangRes*> components) {
+    for (TsmlLangRes* res : components) {
+        res->SetAutoCreateMode(false);
+        res->SetFileName(QStringLiteral("English.ini"));
+        res->SetActive(true);
+    }
+}
+
+}  // namespace velkor::ui

@@ -1,5 +1,6 @@
 // The read transfer-rate tests: the disc is read from its start, and after every stretch of
 // untimed reads the drive object times a run of reads; each run is one point of the curve.
+#include <algorithm>
 #include <exception>
 
 #include "drive/AtapiDevice.h"
@@ -29,9 +30,10 @@ void PerfThread::ReadRateDVD() { ReadRate(kDvdRead); }
 
 uint32_t PerfThread::ReadableEnd() {
     // READ CAPACITY gives the last block (a DVD+RW its formatted size: one block more does not
-    // matter here).
+    // matter here); nothing the timed runs cannot address.
     const uint32_t last = Device()->GetDiscSize();
-    return last ? last + 1 : kAddressableBlocks;
+    return last ? static_cast<uint32_t>(std::min<uint64_t>(uint64_t{last} + 1, kAddressableBlocks))
+                : kAddressableBlocks;
 }
 
 void PerfThread::ShowProgressAt(uint32_t lba) {

@@ -15,6 +15,8 @@ bool SetScanSpeed(AtapiDevice& device, float speed, bool dvd) {
     return device.SetSpeed(false, dvd, x, x);
 }
 
+bool AnsweredAtLeast(const AtapiDevice& device, uint32_t bytes) { return device.LastCommand.Transferred >= bytes; }
+
 bool FailedWithoutSense(const AtapiDevice& device) {
     return device.LastCommand.Status != CommandStatus::CheckCondition || device.LastCommand.SenseKey == 0;
 }

@@ -1,6 +1,7 @@
 // Drive-facing helpers the three workers share: the scan speed and the text of a failed command.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace velkor {
@@ -15,6 +16,12 @@ bool SetScanSpeed(AtapiDevice& device, float speed, bool dvd);
 // refused for lack of permission, which permission is missing and both ways to grant it; the
 // sense text when the drive answered with one; else the transport failure.
 std::string CommandFailureText(const AtapiDevice& device);
+
+// True when the last command moved at least bytes: a shorter answer to a poll is a failed poll.
+bool AnsweredAtLeast(const AtapiDevice& device, uint32_t bytes);
+
+// The status text of a poll whose answer was cut short.
+inline constexpr const char* kShortAnswerText = "The drive's answer to a position poll was cut short.";
 
 // True when the last command failed without the drive answering with sense data: a transport
 // error, a refusal by the system, a time-out.

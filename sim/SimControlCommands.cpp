@@ -308,6 +308,14 @@ SimAnswer SynchronizeCache(SimDrive& drive, const ScsiRequest&) {
 
 }  // namespace
 
+double ScanReadKBps(const SimDrive& drive, uint32_t lba) {
+    const DriveControlState& c = drive.Model().Control;
+    const bool dvd = drive.Disc().IsDvd();
+    const double speed = (dvd ? c.DvdRead : c.CdRead).SpeedAt(lba);
+    const double cap = SpeedCap(c.RequestedReadSpeed, dvd);
+    return cap > 0.0 ? std::min(speed, cap) : speed;
+}
+
 void InstallControlHandlers(SimDrive& drive) {
     drive.Handle(0xBB, SetCdSpeed);
     drive.Handle(0xAC, GetPerformance);

@@ -170,15 +170,30 @@ SimAnswer SimDrive::Garbage(const ScsiRequest& request, uint32_t seed, bool zero
     return answer;
 }
 
-std::optional<SimFault> SimDrive::TakeFault(uint8_t opcode) {
+std::optional<SimFault> SimDrive::TakeFault(const std::array<uint8_t, 12>& cdb) {
     std::optional<SimFault> hit;
     for (ActiveFault& active : faults_) {
-        if (active.Fault.Opcode >= 0 && active.Fault.Opcode != opcode) continue;
-        ++active.Seen;
-        if (!hit && active.Seen >= active.Fault.At && active.Seen < active.Fault.At + active.Fault.Times)
-            hit = active.Fault;
+        const SimFault& f = active.Fault;
+        if (!SimMatch{f.Opcode, f.Byte1, f.Byte2}.Matches(cdb)) continue;
+        if (active.Seen < f.At + f.Times) ++active.Seen;  // saturates: a fault for ever never wraps
+        if (!hit && active.Seen >= f.At && active.Seen - f.At < f.Times) hit = f;
     }
     return hit;
+}
+
+void SimDrive::AddHook(SimHook hook) {
+    std::lock_guard lock(mutex_);
+    hooks_.push_back({std::move(hook), 0});
+}
+
+void SimDrive::RunHooks(const std::array<uint8_t, 12>& cdb) {
+    // An action may add hooks or faults: index, and take the action out before running it.
+    for (size_t i = 0; i < hooks_.size(); ++i) {
+        ActiveHook& h = hooks_[i];
+        if (!h.Hook.Match.Matches(cdb) || h.Seen >= h.Hook.At || ++h.Seen != h.Hook.At) continue;
+        const std::function<void()> action = h.Hook.Action;
+        if (action) action();
+    }
 }
 
 ScsiOutcome SimDrive::Execute(const ScsiRequest& request) {
@@ -193,7 +208,8 @@ ScsiOutcome SimDrive::Execute(const ScsiRequest& request) {
 
     ScsiOutcome outcome;
     const uint8_t opcode = request.Cdb[0];
-    const std::optional<SimFault> fault = TakeFault(opcode);
+    RunHooks(request.Cdb);
+    const std::optional<SimFault> fault = TakeFault(request.Cdb);
     using Kind = SimFault::Kind;
 
     if (fault && fault->What == Kind::TimeOut) {

@@ -47,6 +47,17 @@ struct SimCommand {
     bool TimedOut = false;
 };
 
+// Which commands a fault or a hook applies to: an opcode (-1: any) and, for the vendor
+// commands whose sub-command sits there, CDB bytes 1 and 2 (-1: any).
+struct SimMatch {
+    int Opcode = -1;
+    int Byte1 = -1;
+    int Byte2 = -1;
+    bool Matches(const std::array<uint8_t, 12>& cdb) const {
+        return (Opcode < 0 || Opcode == cdb[0]) && (Byte1 < 0 || Byte1 == cdb[1]) && (Byte2 < 0 || Byte2 == cdb[2]);
+    }
+};
+
 // A scripted failure. It counts the commands it matches (its opcode, or every command) from
 // when it was added, and hits matching commands At .. At + Times - 1.
 struct SimFault {
@@ -71,6 +82,24 @@ struct SimFault {
     uint32_t Bytes = 0;
     int Errno = 0;
     bool ZeroTail = false;  // Garbage: bytes past the reported length are zeros, not random
+    int Byte1 = -1;  // CDB byte 1 a matching command carries (-1: any)
+    int Byte2 = -1;  // CDB byte 2 (-1: any)
+
+    static constexpr int kForever = 1 << 30;
+
+    // The same fault, only for commands with these bytes 1 and 2 (DF 82 05: On(0x82, 0x05)).
+    SimFault On(int byte1, int byte2 = -1) const {
+        SimFault f = *this;
+        f.Byte1 = byte1;
+        f.Byte2 = byte2;
+        return f;
+    }
+    // The same fault for times matching commands (kForever: every one from At on).
+    SimFault For(int times) const {
+        SimFault f = *this;
+        f.Times = times;
+        return f;
+    }
 
     // Times for a fault that never stops hitting.
     static constexpr int kForever = 1 << 30;
@@ -86,6 +115,14 @@ struct SimFault {
     static SimFault EjectAt(int opcode, int nth);
     static SimFault PlatformErrorAt(int opcode, int nth, int error);
     static SimFault GarbageTimes(int times, uint32_t seed, int opcode = -1);
+};
+
+// Something a test does at an exact point of a command sequence: Action runs just before the
+// drive answers the At-th command matching Match (counted from when the hook was added).
+struct SimHook {
+    SimMatch Match;
+    int At = 1;
+    std::function<void()> Action;
 };
 
 class SimDrive {
@@ -105,6 +142,8 @@ public:
     void ReportProgress(uint16_t progress) { progress_ = progress; }
     void AddFault(const SimFault& fault);
     void ClearFaults();
+    // Runs hook.Action at its command (on the thread that sends it, before the answer).
+    void AddHook(SimHook hook);
 
     std::vector<SimCommand> Log() const;
     void ClearLog();
@@ -140,13 +179,20 @@ private:
         SimFault Fault;
         int Seen = 0;
     };
-    std::optional<SimFault> TakeFault(uint8_t opcode);
+    std::optional<SimFault> TakeFault(const std::array<uint8_t, 12>& cdb);
     static SimAnswer Garbage(const ScsiRequest& request, uint32_t seed, bool zeroTail);
 
     mutable std::recursive_mutex mutex_;
     DriveModel model_;
     std::array<Handler, 256> handlers_{};
+    struct ActiveHook {
+        SimHook Hook;
+        int Seen = 0;
+    };
+    void RunHooks(const std::array<uint8_t, 12>& cdb);
+
     std::vector<ActiveFault> faults_;
+    std::vector<ActiveHook> hooks_;
     std::vector<SimCommand> log_;
     std::array<uint8_t, 18> pendingSense_{};
     bool mediumPresent_ = false;

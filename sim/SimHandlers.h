@@ -2,9 +2,15 @@
 // constructor calls each of them.
 #pragma once
 
+#include <cstdint>
+
 namespace velkor {
 
 class SimDrive;
+
+// How fast the drive reads its disc at lba, in kB/s of 2 KB sectors, under the speed last set
+// with SET CD SPEED.
+double ScanReadKBps(const SimDrive& drive, uint32_t lba);
 
 // TEST UNIT READY, INQUIRY, REQUEST SENSE.
 void InstallCoreHandlers(SimDrive& drive);

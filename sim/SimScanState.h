@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 
 namespace velkor {
 
@@ -16,6 +17,10 @@ struct SimScanState {
     bool Running = false;    // between DF 01 00 and DF 01 01
     uint16_t First = 0;      // C1 or PI at the last reported place
     uint16_t Second = 0;     // C2 or PI failures
+    // Positions the next polls report, one each, in place of where the pickup is: backward and
+    // forward jumps, the same place again, the lead-in (below 0), past the end. The pickup
+    // reads on from each; once the script is used up it moves on as usual.
+    std::deque<int64_t> Script;
 
     void Place(uint32_t lba) {
         Anchor = lba;

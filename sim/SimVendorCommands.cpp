@@ -1,6 +1,8 @@
 // The chipset's vendor commands on the simulated drive: media id and media list, book type,
 // flash id, laser power, drive memory and buffer, and the scans' positioning and counters.
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 #include "platform/Clock.h"
 #include "sim/SimHandlers.h"
@@ -14,8 +16,6 @@ namespace {
 
 constexpr uint32_t kVendorAnswerLength = 128;
 constexpr double kVendorSeconds = 0.004;
-constexpr double kCdScanSectorsPerSecond = 75.0 * 16;         // 16x
-constexpr double kDvdScanSectorsPerSecond = 1385.0 * 4 / 2;   // 4x in 2 KB sectors
 
 SimAnswer Reject(const SimDrive& drive) {
     const SimSense& s = drive.Model().VendorCommands.Reject;
@@ -37,6 +37,14 @@ uint8_t ToBcd(int n) { return static_cast<uint8_t>((n / 10) << 4 | (n % 10)); }
 
 uint32_t ScanEnd(const DiscModel& disc) { return disc.RecordedEnd ? disc.RecordedEnd : disc.Capacity; }
 
+// Where reading on from lba stops: a dual-layer disc's scan ends at the end of layer 0 until
+// the pickup was moved onto layer 1.
+uint32_t ReadOnEnd(const DiscModel& disc, uint32_t lba) {
+    const uint32_t end = ScanEnd(disc);
+    if (disc.Layers > 1 && disc.Layer0Size && lba < disc.Layer0Size) return std::min(end, disc.Layer0Size);
+    return end;
+}
+
 // The error counts the decoder meets at lba.
 std::pair<uint16_t, uint16_t> CountsAt(const DiscModel& disc, uint32_t lba) {
     for (const ErrorZone& z : disc.Errors.Zones)
@@ -44,19 +52,32 @@ std::pair<uint16_t, uint16_t> CountsAt(const DiscModel& disc, uint32_t lba) {
     return {disc.Errors.BaseFirst, disc.Errors.BaseSecond};
 }
 
-bool Unreadable(const DiscModel& disc, uint32_t lba) {
-    return std::any_of(disc.Errors.Unreadable.begin(), disc.Errors.Unreadable.end(),
-                       [lba](const ErrorZone& z) { return lba >= z.Start && lba < z.End; });
+// The sense a position poll at lba fails with; key 0 when it succeeds.
+SimAnswer PollSense(const DiscModel& disc, uint32_t lba) {
+    for (const ErrorZone& z : disc.Errors.Unreadable)
+        if (lba >= z.Start && lba < z.End) return Quick(SimAnswer::Check(0x03, 0x11, 0x00));
+    for (const SenseZone& z : disc.Errors.PollSenses)
+        if (lba >= z.Start && lba < z.End) return Quick(SimAnswer::Check(z.Key, z.Asc, z.Ascq));
+    return SimAnswer{};
 }
 
-// Where the pickup is now; the first poll after it was placed starts it reading on.
-uint32_t PollPosition(SimDrive& drive) {
+// Where the pickup is now; the first poll after it was placed starts it reading on, at the
+// speed the drive reads there under the speed last set. A scripted position takes the place
+// of the next poll's answer (64 bits: below 0 or beyond 32 bits as a test needs).
+int64_t PollPosition(SimDrive& drive) {
     const DiscModel& disc = drive.Disc();
     SimScanState& scan = drive.Scan();
     const int64_t now = CurrentClock().Ticks();
-    scan.StartMoving(now, disc.IsDvd() ? kDvdScanSectorsPerSecond : kCdScanSectorsPerSecond, ScanEnd(disc));
-    const uint32_t at = scan.Position(now);
-    const auto [first, second] = CountsAt(disc, at);
+    std::optional<int64_t> scripted;
+    if (!scan.Script.empty()) {
+        scripted = scan.Script.front();
+        scan.Script.pop_front();
+        scan.Place(static_cast<uint32_t>(std::clamp<int64_t>(*scripted, 0, UINT32_MAX)));
+    }
+    const uint32_t from = scan.Position(now);
+    scan.StartMoving(now, ScanReadKBps(drive, from) / 2.0, ReadOnEnd(disc, from));
+    const int64_t at = scripted ? *scripted : scan.Position(now);
+    const auto [first, second] = CountsAt(disc, static_cast<uint32_t>(std::clamp<int64_t>(at, 0, UINT32_MAX)));
     scan.First = first;
     scan.Second = second;
     return at;
@@ -123,11 +144,11 @@ SimAnswer Df00(SimDrive& drive, const ScsiRequest& request) {
 // The pickup's place: the ATIP time in BCD on a CD, the 24-bit ADIP address on a DVD.
 SimAnswer ScanPosition(SimDrive& drive, const ScsiRequest& request) {
     const DiscModel& disc = drive.Disc();
-    const uint32_t at = PollPosition(drive);
-    if (Unreadable(disc, at)) return Quick(SimAnswer::Check(0x03, 0x11, 0x00));
+    const int64_t at = PollPosition(drive);
+    if (const SimAnswer failed = PollSense(disc, static_cast<uint32_t>(at)); failed.SenseKey) return failed;
     if (disc.IsDvd()) {
         std::vector<uint8_t> d(kVendorAnswerLength, 0);
-        Put24(d, 0, at);
+        Put24(d, 0, static_cast<uint32_t>(at));
         return Fixed(request, d);
     }
     const Msf m = Msf::FromLba(static_cast<int>(at));
@@ -202,8 +223,8 @@ SimAnswer VendorF3(SimDrive& drive, const ScsiRequest& request) {
     if (!v.F30E || request.Cdb[1] != 0x0E) return Reject(drive);
     if (!HasDisc(drive)) return NoMedium(drive);
     const DiscModel& disc = drive.Disc();
-    const uint32_t at = PollPosition(drive);
-    if (Unreadable(disc, at)) return Quick(SimAnswer::Check(0x03, 0x11, 0x00));
+    const int64_t at = PollPosition(drive);
+    if (const SimAnswer failed = PollSense(disc, static_cast<uint32_t>(at)); failed.SenseKey) return failed;
     std::vector<uint8_t> d(8, 0);
     if (disc.IsCd()) {
         const Msf m = Msf::FromLba(static_cast<int>(at));
@@ -211,7 +232,7 @@ SimAnswer VendorF3(SimDrive& drive, const ScsiRequest& request) {
         d[2] = static_cast<uint8_t>(m.Seconds);
         d[3] = static_cast<uint8_t>(m.Frames);
     } else {
-        Put32(d, 0, at & 0x00FFFFFF);
+        Put32(d, 0, static_cast<uint32_t>(at));
     }
     Put16(d, 4, drive.Scan().First);
     Put16(d, 6, drive.Scan().Second);

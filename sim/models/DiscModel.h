@@ -60,11 +60,22 @@ struct ErrorZone {
     uint16_t Second = 0;
 };
 
+// A stretch where the scans' position polls fail with a sense of their own (03/09/00: the
+// servo lost track).
+struct SenseZone {
+    uint32_t Start = 0;
+    uint32_t End = 0;  // first LBA after the zone
+    uint8_t Key = 0;
+    uint8_t Asc = 0;
+    uint8_t Ascq = 0;
+};
+
 struct ErrorProfile {
     uint16_t BaseFirst = 0;
     uint16_t BaseSecond = 0;
     std::vector<ErrorZone> Zones;
-    std::vector<ErrorZone> Unreadable;  // counts unused
+    std::vector<ErrorZone> Unreadable;  // counts unused; polls fail with 03/11/00
+    std::vector<SenseZone> PollSenses;
 };
 
 struct DiscModel {

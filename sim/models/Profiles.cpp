@@ -159,7 +159,7 @@ DiscModel Cd(std::string name, DiscKind kind) {
     d.Name = std::move(name);
     d.Kind = kind;
     d.Profile = kind == DiscKind::CdRom ? profile::CdRom : kind == DiscKind::CdR ? profile::CdR : profile::CdRw;
-    d.Errors = {2, 0, {{200000, 230000, 35, 2}}, {}};
+    d.Errors = {2, 0, {{200000, 230000, 35, 2}}, {}, {}};
     if (kind != DiscKind::CdRom) d.PreGroove = {0, 0, 75, {{100000, 104500, 3, 1}, {250000, 250300, 40, 12}}};
     return d;
 }
@@ -253,7 +253,7 @@ DiscModel Dvd(std::string name, DiscKind kind, uint8_t bookType, uint16_t prof, 
     d.Capacity = capacity;
     d.LastSessionLeadIn = kNoTime;
     d.LastPossibleLeadOut = kNoTime;
-    d.Errors = {4, 0, {{1500000, 1600000, 60, 3}}, {}};
+    d.Errors = {4, 0, {{1500000, 1600000, 60, 3}}, {}, {}};
     if (kind != DiscKind::DvdRom) d.PreGroove = {1, 0, 64, {{600000, 610000, 8, 2}, {1500000, 1500400, 48, 20}}};
     return d;
 }
@@ -427,6 +427,16 @@ const std::vector<std::pair<std::string, DiscMaker>>& DiscTable() {
         {"dvd+r-dl", [] {
              DiscModel d = BlankDvd(PlusIds(
                  Dvd("dvd+r-dl", DiscKind::DvdPlusRDl, 14, profile::DvdPlusRDl, kDvdDlBlocks), "MKM", "001", 0x00));
+             d.Layers = 2;
+             d.Layer0Size = kDvdDlLayer0;
+             return d;
+         }},
+        // A DVD+R DL written to the end of layer 1 and closed.
+        {"dvd+r-dl-full", [] {
+             DiscModel d = Written(PlusIds(Dvd("dvd+r-dl-full", DiscKind::DvdPlusRDl, 14, profile::DvdPlusRDl,
+                                               kDvdDlBlocks),
+                                           "MKM", "001", 0x00),
+                                   kDvdDlBlocks, DiscStatus::Complete);
              d.Layers = 2;
              d.Layer0Size = kDvdDlLayer0;
              return d;

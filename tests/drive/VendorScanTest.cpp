@@ -16,6 +16,7 @@ protected:
 
 TEST_F(VendorScan, CdScanReportsBcdPositionAndCountsOfTheZone) {
     Use("dvdwriter", DiscNamed("cdr"));  // C1 2 / C2 0, and 35 / 2 from LBA 200000 to 230000
+    ASSERT_TRUE(device_->SetSpeed(false, false, 16, 16));
     ASSERT_TRUE(device_->VendorDF01(0));
     ASSERT_TRUE(device_->VendorSeek(0x00, 0x02, 0x00));  // 00:02:00 is LBA 0
     ASSERT_TRUE(device_->ReadScanPosition());
@@ -25,7 +26,7 @@ TEST_F(VendorScan, CdScanReportsBcdPositionAndCountsOfTheZone) {
     EXPECT_EQ(Be16(0), 2u);
     EXPECT_EQ(Be16(2), 0u);
 
-    // A second later the pickup has read on at 16x: 1200 sectors, 16 seconds of CD time.
+    // A second later the pickup has read on at the 16x set: 1200 sectors, 16 seconds of CD time.
     machine_->Clock().AdvanceSeconds(1.0);
     ASSERT_TRUE(device_->ReadScanPosition());
     EXPECT_EQ(At(0), 0x00);

@@ -61,9 +61,10 @@ SimAnswer PollSense(const DiscModel& disc, uint32_t lba) {
     return SimAnswer{};
 }
 
-// Where the pickup is now; the first poll after it was placed starts it reading on, at the
-// speed the drive reads there under the speed last set. A scripted position takes the place
-// of the next poll's answer (64 bits: below 0 or beyond 32 bits as a test needs).
+// Where the pickup is now, in whole steps of the scan from where it was placed. The first
+// poll after it was placed starts it reading on, at the speed the drive reads there under the
+// speed last set. A scripted position takes the place of the next poll's answer (64 bits:
+// below 0 or beyond 32 bits as a test needs).
 int64_t PollPosition(SimDrive& drive) {
     const DiscModel& disc = drive.Disc();
     SimScanState& scan = drive.Scan();
@@ -76,7 +77,10 @@ int64_t PollPosition(SimDrive& drive) {
     }
     const uint32_t from = scan.Position(now);
     scan.StartMoving(now, ScanReadKBps(drive, from) / 2.0, ReadOnEnd(disc, from));
-    const int64_t at = scripted ? *scripted : scan.Position(now);
+    // The drive reports whole steps of its scan: a second of CD time, an ECC block of a DVD.
+    const uint32_t step = disc.IsCd() ? 75 : 16;
+    const uint32_t moved = scan.Position(now) - scan.Anchor;
+    const int64_t at = scripted ? *scripted : int64_t{scan.Anchor} + moved / step * step;
     const auto [first, second] = CountsAt(disc, static_cast<uint32_t>(std::clamp<int64_t>(at, 0, UINT32_MAX)));
     scan.First = first;
     scan.Second = second;

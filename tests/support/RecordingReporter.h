@@ -56,6 +56,17 @@ public:
         Done = result;
     }
 
+    // Forgets everything recorded (the hook stays).
+    void Clear() {
+        std::lock_guard lock(mutex_);
+        HandOvers = 0;
+        Labels.clear();
+        Statuses.clear();
+        Points.clear();
+        Done.reset();
+        DoneCount = 0;
+    }
+
     // The texts a label got, in order.
     std::vector<std::string> TextsOf(std::string_view name) const {
         std::vector<std::string> out;

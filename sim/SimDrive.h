@@ -85,8 +85,6 @@ struct SimFault {
     int Byte1 = -1;  // CDB byte 1 a matching command carries (-1: any)
     int Byte2 = -1;  // CDB byte 2 (-1: any)
 
-    static constexpr int kForever = 1 << 30;
-
     // The same fault, only for commands with these bytes 1 and 2 (DF 82 05: On(0x82, 0x05)).
     SimFault On(int byte1, int byte2 = -1) const {
         SimFault f = *this;

@@ -68,8 +68,12 @@ TEST_F(BlerCdScan, UnreadableZonesGiveMarkersAndErrors) {
         EXPECT_EQ(errors_.load(), Markers(cd_));
         for (size_t i = 1; i < cd_.size(); ++i) EXPECT_EQ(cd_[i].LBA - cd_[i - 1].LBA, 75) << i;
         for (const BlerSample& s : cd_) {
-            if (s.LBA >= 200300 && s.LBA < 200600) EXPECT_EQ(s.Count1, kUnreadableCount) << s.LBA;
-            if (s.Count1 == kUnreadableCount) EXPECT_LT(s.LBA, 200600 + 75) << s.LBA;
+            if (s.LBA >= 200300 && s.LBA < 200600) {
+                EXPECT_EQ(s.Count1, kUnreadableCount) << s.LBA;
+            }
+            if (s.Count1 == kUnreadableCount) {
+                EXPECT_LT(s.LBA, 200600 + 75) << s.LBA;
+            }
         }
         EXPECT_EQ(samples_.load() + Markers(cd_), static_cast<int>(cd_.size()));
     }

@@ -178,7 +178,9 @@ TEST_F(BlerDvdScan, DualLayerJumpsOnceAndScansLayer1ToTheEnd) {
     int onLayer1 = 0;
     for (const BlerSample& s : pipo_) {
         if (s.LBA <= int32_t(kLayer0)) continue;
-        if (previous >= 0) EXPECT_LE(s.LBA - previous, 64) << s.LBA;
+        if (previous >= 0) {
+            EXPECT_LE(s.LBA - previous, 64) << s.LBA;
+        }
         previous = s.LBA;
         ++onLayer1;
     }

@@ -143,6 +143,7 @@ TEST_F(SimRecording, AdipPositionAndPreGrooveCountersFollowThePickup) {
     DiscModel disc = *DiscProfile("dvd+r-dl");
     disc.PreGroove = {2, 1, 64, {{0x30010, 0x30040, 9, 4}}};
     Use(*DriveProfile("dvdwriter"), disc);
+    ASSERT_TRUE(device_->SetSpeed(false, true, 4, 4));  // the pickup reads on at 4x
     ASSERT_TRUE(device_->VendorSeek(0x03, 0x00, 0x00));
     ASSERT_TRUE(device_->ReadScanPosition());
     EXPECT_EQ(device_->GetBE24(0), 0x30000u);

@@ -59,6 +59,7 @@ TEST_F(AtipReadScan, CdFirstSampleComesAtOrAfterTheStartPlus75AndAShortRangeEnds
 
 TEST_F(AtipReadScan, CdSamplesAndLabels) {
     UseCd({3, 1, 75, {}});
+    Prm.Speed = 16.0f;
     Run(0, 3000);
     ASSERT_GE(list_.size(), 20u);
     for (size_t i = 1; i < list_.size(); ++i) {
@@ -76,7 +77,7 @@ TEST_F(AtipReadScan, CdSamplesAndLabels) {
     EXPECT_EQ(reporter_->LastOf(label::CurPos), CdPositionText(last.LBA));
     EXPECT_EQ(reporter_->LastOf(label::Progress), FloatToStrF(last.LBA * 100.0 / 3000, ffFixed, 3, 1));
     EXPECT_EQ(reporter_->HandOvers, int(list_.size()));
-    // The pickup reads at 16x in the simulated drive.
+    // The simulated pickup reads at the 16x asked for.
     EXPECT_NEAR(std::stod(reporter_->LastOf(label::CurSpeedX)), 16.0, 1.0);
     EXPECT_TRUE(reporter_->Points.empty());  // not real time
 }

@@ -151,6 +151,8 @@ void TfrmMain::BuildTopBar() {
         m->addAction(a);
         return a;
     };
+    // Menu icons come from the desktop's theme; a theme without them leaves the items plain.
+    auto themed = [](QAction* a, const char* icon) { a->setIcon(QIcon::fromTheme(QString::fromLatin1(icon))); };
     File1 = menu(QStringLiteral("File1"), QStringLiteral("&Tools"));
     cmdBitSetting = item(File1, QStringLiteral("cmdBitSetting"), QStringLiteral("&Bit Setting"));
     cmdRPC = item(File1, QStringLiteral("cmdRPC"), QStringLiteral("&Region Setting"));
@@ -165,6 +167,13 @@ void TfrmMain::BuildTopBar() {
     cmdAbout = item(Help1, QStringLiteral("cmdAbout"), QStringLiteral("&About..."));
     cmdThanks = item(Help1, QStringLiteral("cmdThanks"), QStringLiteral("Thanks ..."));
     CustomItem1 = menu(QStringLiteral("CustomItem1"), QStringLiteral("&Driver"));
+    themed(cmdBitSetting, "document-properties");
+    themed(cmdRPC, "preferences-desktop-locale");
+    themed(cmdExit, "application-exit");
+    themed(cmdDiscInfo, "media-optical");
+    themed(cmdDriveInfo, "drive-optical");
+    themed(cmdDiscLib, "view-list-details");
+    themed(cmdAbout, "help-about");
     optSPTIDriver = item(CustomItem1, QStringLiteral("optSPTIDriver"), QStringLiteral("SPTI"));
     optSPTIDriver->setCheckable(true);
     optASPIDriver = item(CustomItem1, QStringLiteral("optASPIDriver"), QStringLiteral("ASPI"));

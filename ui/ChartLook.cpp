@@ -37,6 +37,34 @@ void SetChartTitleText(QCustomPlot* chart, const QString& text) {
 
 bool ChartLogarithmic(QCustomPlot* chart) { return chart->yAxis->scaleType() == QCPAxis::stLogarithmic; }
 
+namespace {
+
+// Highest, lowest and smallest value above 0 of the bars a chart draws.
+struct Bars {
+    double Highest = 0;
+    double Lowest = 0;
+    double SmallestPositive = 0;
+};
+
+Bars DrawnBars(QCustomPlot* chart) {
+    Bars b;
+    for (int i = 0; i < chart->plottableCount(); ++i) {
+        auto* bars = dynamic_cast<SeriesBars*>(chart->plottable(i));
+        if (!bars || !bars->visible() || !bars->Series() || bars->Series()->Count() == 0) continue;
+        const ChartSeries* s = bars->Series();
+        b.Highest = std::max(b.Highest, s->MaxValue());
+        b.Lowest = std::min(b.Lowest, s->MinValue());
+        const double p = s->SmallestPositive();
+        if (p > 0 && (b.SmallestPositive == 0 || p < b.SmallestPositive)) b.SmallestPositive = p;
+    }
+    return b;
+}
+
+// A logarithmic axis has no 0: it starts below the smallest bar.
+double LogLower(const Bars& b) { return b.SmallestPositive > 0 ? std::min(0.5, b.SmallestPositive / 2) : 0.5; }
+
+}  // namespace
+
 void SetChartLogarithmic(QCustomPlot* chart, bool logarithmic) {
     for (QCPAxis* axis : {chart->yAxis, chart->yAxis2}) {
         axis->setScaleType(logarithmic ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
@@ -45,58 +73,31 @@ void SetChartLogarithmic(QCustomPlot* chart, bool logarithmic) {
     }
     QCPRange r = chart->yAxis->range();
     if (logarithmic && r.lower <= 0) {
-        // A logarithmic axis has no 0: start below the smallest bar.
-        double smallest = std::numeric_limits<double>::max();
-        for (int i = 0; i < chart->plottableCount(); ++i) {
-            auto* bars = dynamic_cast<SeriesBars*>(chart->plottable(i));
-            if (!bars || !bars->visible() || !bars->Series()) continue;
-            for (int k = 0; k < bars->Series()->Count(); ++k) {
-                const double v = bars->Series()->Value(k);
-                if (v > 0) smallest = std::min(smallest, v);
-            }
-        }
-        r.lower = smallest == std::numeric_limits<double>::max() ? 0.5 : std::min(0.5, smallest / 2);
+        r.lower = LogLower(DrawnBars(chart));
         if (r.upper <= r.lower) r.upper = r.lower * 10;
     } else if (!logarithmic && r.lower > 0) {
         r.lower = 0;
     }
     chart->yAxis->setRange(r);
-    chart->yAxis2->setRange(r);
 }
 
 void FitValueAxes(QCustomPlot* chart) {
-    const bool log = ChartLogarithmic(chart);
-    double highest = 0;
-    double lowest = 0;
-    double smallestPositive = std::numeric_limits<double>::max();
-    for (int i = 0; i < chart->plottableCount(); ++i) {
-        auto* bars = dynamic_cast<SeriesBars*>(chart->plottable(i));
-        if (!bars || !bars->visible() || !bars->Series()) continue;
-        const ChartSeries* s = bars->Series();
-        for (int k = 0; k < s->Count(); ++k) {
-            const double v = s->Value(k);
-            highest = std::max(highest, v);
-            lowest = std::min(lowest, v);
-            if (v > 0) smallestPositive = std::min(smallestPositive, v);
-        }
-    }
+    const Bars b = DrawnBars(chart);
     QCPRange r;
-    if (log) {
-        r.lower = smallestPositive == std::numeric_limits<double>::max() ? 0.5 : std::min(0.5, smallestPositive / 2);
-        r.upper = std::max(highest * 1.5, r.lower * 10);
+    if (ChartLogarithmic(chart)) {
+        r.lower = LogLower(b);
+        r.upper = std::max(b.Highest * 1.5, r.lower * 10);
     } else {
-        r.lower = lowest;
-        r.upper = highest > 0 ? highest * 1.05 : 1.0;
+        r.lower = b.Lowest;
+        r.upper = b.Highest > 0 ? b.Highest * 1.05 : 1.0;
     }
     chart->yAxis->setRange(r);
-    chart->yAxis2->setRange(r);
 }
 
 bool SetValueMaximum(QCustomPlot* chart, double maximum) {
     const QCPRange r = chart->yAxis->range();
     if (!(maximum > r.lower) || (ChartLogarithmic(chart) && !(maximum > 0))) return false;
-    chart->yAxis->setRangeUpper(maximum);
-    chart->yAxis2->setRangeUpper(maximum);
+    chart->yAxis->setRangeUpper(maximum);  // the right axis follows
     return true;
 }
 

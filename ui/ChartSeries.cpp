@@ -17,8 +17,8 @@ QString HexLabel(std::uint32_t lba) { return QString::number(lba, 16).toUpper() 
 void ChartSeries::Clear() {
     points_.clear();
     texts_.clear();
-    max_ = 0;
-    maxValid_ = true;
+    extent_ = Range{};
+    extentValid_ = true;
     ++revision_;
 }
 
@@ -37,22 +37,35 @@ void ChartSeries::Delete(int index) {
     if (index < 0 || index >= Count()) return;
     points_.erase(points_.begin() + index);
     if (index < static_cast<int>(texts_.size())) texts_.erase(texts_.begin() + index);
-    maxValid_ = false;
+    extentValid_ = false;
     ++revision_;
 }
 
-double ChartSeries::MaxValue() const {
-    if (!maxValid_) {
-        double m = 0;
-        bool first = true;
-        for (const Point& p : points_) {
-            if (first || p.Value > m) m = p.Value;
-            first = false;
-        }
-        max_ = m;
-        maxValid_ = true;
+void ChartSeries::Extend(double value) const {
+    if (points_.size() == 1) {
+        extent_ = Range{value, value, 0};
+    } else {
+        extent_.Max = std::max(extent_.Max, value);
+        extent_.Min = std::min(extent_.Min, value);
     }
-    return max_;
+    if (value > 0 && (extent_.SmallestPositive == 0 || value < extent_.SmallestPositive)) extent_.SmallestPositive = value;
+}
+
+const ChartSeries::Range& ChartSeries::Extent() const {
+    if (!extentValid_) {
+        extent_ = Range{};
+        if (!points_.empty()) {
+            extent_.Max = extent_.Min = points_.front().Value;
+            for (const Point& p : points_) {
+                extent_.Max = std::max(extent_.Max, p.Value);
+                extent_.Min = std::min(extent_.Min, p.Value);
+                if (p.Value > 0 && (extent_.SmallestPositive == 0 || p.Value < extent_.SmallestPositive))
+                    extent_.SmallestPositive = p.Value;
+            }
+        }
+        extentValid_ = true;
+    }
+    return extent_;
 }
 
 QString ChartSeries::Label(int index) const {

@@ -40,7 +40,7 @@ public:
     void Reserve(std::size_t count) { points_.reserve(count); }
     void Add(double value, std::uint32_t address, TColor color) {
         points_.push_back({value, address, color});
-        maxValid_ = false;
+        if (extentValid_) Extend(value);
         ++revision_;
     }
     // A point with its own axis text (live drawing); switches the series to text labels.
@@ -51,7 +51,10 @@ public:
     const Point& At(int index) const { return points_[static_cast<std::size_t>(index)]; }
     double Value(int index) const { return At(index).Value; }
     // The largest value; 0 for an empty series.
-    double MaxValue() const;
+    double MaxValue() const { return Extent().Max; }
+    // The smallest value (0 for an empty series) and the smallest value above 0 (0 when none).
+    double MinValue() const { return Extent().Min; }
+    double SmallestPositive() const { return Extent().SmallestPositive; }
     // The axis text of point index; empty out of range.
     QString Label(int index) const;
 
@@ -72,13 +75,22 @@ public:
     std::size_t MemoryBytes() const;
 
 private:
+    struct Range {
+        double Max = 0;
+        double Min = 0;
+        double SmallestPositive = 0;
+    };
+    const Range& Extent() const;
+    void Extend(double value) const;
+
     std::vector<Point> points_;
     std::vector<QString> texts_;  // only for AddressLabel::Text
     AddressLabel labels_ = AddressLabel::Msf;
     bool marksVisible_ = false;
     TColor color_ = 0xFF0000;
-    mutable double max_ = 0;
-    mutable bool maxValid_ = true;
+    // Kept up to date by Add, recomputed after a deletion.
+    mutable Range extent_;
+    mutable bool extentValid_ = true;
     std::uint64_t revision_ = 0;
 };
 

@@ -538,8 +538,9 @@ private:
     // TfrmMainCharts.cpp: one chart's look and its bar views.
     void SetUpBarChart(QCustomPlot* chart, ChartSeries* own, ChartSeries* lower);
     // TfrmMainCharts.cpp: fits the value axes of the page's charts that follow their bars
-    // (automatic Y), with fitKeys the key axes to all bars, and redraws them.
-    void RedrawCharts(int page, bool fitKeys = false);
+    // (automatic Y), with fitKeys the key axes to all bars, and redraws them (queued: once the
+    // event loop is idle, so a stream of live points redraws once per turn of the loop).
+    void RedrawCharts(int page, bool fitKeys = false, bool queued = false);
     void RebuildBlerChart(bool upper);
     void RebuildAtipChart(bool upper);
 

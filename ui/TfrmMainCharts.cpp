@@ -47,7 +47,7 @@ void TfrmMain::SetUpBarChart(QCustomPlot* chart, ChartSeries* own, ChartSeries* 
     }
 }
 
-void TfrmMain::RedrawCharts(int page, bool fitKeys) {
+void TfrmMain::RedrawCharts(int page, bool fitKeys, bool queued) {
     if (page != 0 && page != 1) return;
     QCustomPlot* charts[2] = {page == 0 ? chBLER1 : chATIP1, page == 0 ? chBLER2 : chATIP2};
     QAction* autoY[2] = {page == 0 ? cmdAutoYC10 : cmdAutoYC11, page == 0 ? cmdAutoYC20 : cmdAutoYC21};
@@ -60,7 +60,7 @@ void TfrmMain::RedrawCharts(int page, bool fitKeys) {
         }
         if (fitKeys) chart->xAxis->setRange(-0.5, std::max(count, 1) - 0.5);
         if (autoY[i]->isChecked()) FitValueAxes(chart);
-        chart->replot();
+        chart->replot(queued ? QCustomPlot::rpQueuedReplot : QCustomPlot::rpRefreshHint);
     }
 }
 

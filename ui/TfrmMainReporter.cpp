@@ -57,7 +57,7 @@ void PageReporter::AddPointNow(int series, double value, const QString& label, u
     ChartSeries* target = page_ == 0 ? (series == 1 ? w.BLERSeries1 : w.BLERSeries2)
                                      : (series == 1 ? w.ATIPSeries1 : w.ATIPSeries2);
     target->AddLabelled(value, label, FromRgb(color));
-    w.RedrawCharts(page_, true);
+    w.RedrawCharts(page_, true, true);
 }
 
 void PageReporter::ThreadDone(const EngineResult& result) {

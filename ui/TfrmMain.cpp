@@ -3,6 +3,7 @@
 
 #include "drive/AtapiDevice.h"
 #include "engines/AtipThread.h"
+#include "engines/BlerThread.h"
 #include "engines/HandOverQueue.h"
 #include "engines/PerfThread.h"
 #include "lang/SMLFormLangRes.h"
@@ -127,6 +128,7 @@ TfrmMain::~TfrmMain() {
     // A worker still blocked in a hand-over returns at once; the workers' destructors stop and
     // join them before the lists they append to go.
     CloseHandOvers();
+    BlerThd.reset();
     AtipThd.reset();
     PerfThd.reset();
 }

@@ -48,6 +48,7 @@ namespace velkor {
 
 class AtapiDevice;
 class AtipThread;
+class BlerThread;
 class HandOverQueue;
 class PerfThread;
 class TsmlFormLangRes;
@@ -349,7 +350,7 @@ public:
     std::unique_ptr<AtipSampleList> AtipList;
     // The running workers (null when none); the window owns them and deletes a worker once
     // its completion arrived.
-    // BlerThd (std::unique_ptr<BlerThread>) joins these when the disc-quality worker exists.
+    std::unique_ptr<BlerThread> BlerThd;
     std::unique_ptr<AtipThread> AtipThd;
     std::unique_ptr<PerfThread> PerfThd;
     BlerParam BlerPrm;

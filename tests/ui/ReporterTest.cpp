@@ -1,8 +1,10 @@
 #include "support/MainWindowFixture.h"
 
+#include "drive/AtapiDevice.h"
+#include "engines/BlerThread.h"
+#include "support/QtWait.h"
 #include "ui/ChartSeries.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QThread>
 
@@ -16,14 +18,11 @@ namespace {
 
 class ReporterTest : public MainWindowTest {
 protected:
-    ReporterTest() { MakeWindow(); }
-
-    // Runs the window's event loop until done is set (bounded, so a fault fails instead of hanging).
-    static void RunUntil(const std::atomic<bool>& done) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done && timer.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ReporterTest() {
+        AddDrive("dvdwriter", "cdr");  // C1 2 / C2 0; 35 / 2 from LBA 200000 on
+        MakeWindow();
     }
+
 };
 
 TEST_F(ReporterTest, AWorkersReportsReachThePageOnTheWindowsThread) {
@@ -49,7 +48,7 @@ TEST_F(ReporterTest, AWorkersReportsReachThePageOnTheWindowsThread) {
         perf->AddChartPoint(1, 8.5, "01", 0xFF0000);
         atip->Synchronize([&] { done = true; });
     });
-    RunUntil(done);
+    ASSERT_TRUE(WaitUntil([&] { return done.load(); }));
     worker.join();
 
     EXPECT_TRUE(labelSetOnWindowThread);
@@ -71,6 +70,33 @@ TEST_F(ReporterTest, AfterClosingAHandOverReturnsWithoutRunning) {
     std::thread worker([&] { w.Reporter(0)->Synchronize([&] { ran = true; }); });
     worker.join();  // returns although the window's loop never ran
     EXPECT_FALSE(ran);
+}
+
+TEST_F(ReporterTest, ADiscQualityScanFillsThePageAndItsChartsAfterTheCompletion) {
+    ui::TfrmMain& w = *window_;
+    w.Device = std::make_unique<AtapiDevice>(InterfaceMode::PassThrough);
+    ASSERT_TRUE(w.Device->SelectDrive(0));
+    w.BlerCDList = std::make_unique<BlerSampleList>();
+    BlerParam& p = w.BlerPrm;
+    p.Device = w.Device.get();
+    p.StartLBA = 199500;
+    p.EndLBA = 201000;
+    p.SampleCount = &w.SampleCount;
+    p.ErrorCount = &w.ErrorCount;
+    p.Reporter = w.Reporter(0);
+    p.CDList = w.BlerCDList.get();
+    w.BlerThd = std::make_unique<BlerThread>(&p);
+    w.BlerThd->Start();
+    ASSERT_TRUE(WaitUntil([&] { return !w.BlerThd; }));  // the completion dropped the worker
+
+    EXPECT_EQ(w.SbarPanel0->text(), QStringLiteral("Done."));
+    EXPECT_EQ(w.lblSampling0->text(), QString::number(w.BlerCDList->size()));
+    w.RebuildChart(0, true);
+    w.RebuildChart(0, false);
+    ASSERT_EQ(w.BLERSeries1->Count(), static_cast<int>(w.BlerCDList->size()));
+    EXPECT_EQ(w.lblCurC10->text(), QStringLiteral("35"));
+    EXPECT_EQ(w.lblCurC20->text(), QStringLiteral("2"));
+    EXPECT_EQ(w.BLERSeries1->Label(0), QStringLiteral("44:22:00"));
 }
 
 }  // namespace

@@ -76,6 +76,22 @@ TEST(SeriesBars, ManyBarsKeepEachColumnsHighestBarAndItsUnreadablePlaces) {
     EXPECT_EQ(image.pixelColor(last, base - 10), ui::FromTColor(kGreen));
 }
 
+TEST(SeriesBars, AxisTextsAreMadeOnlyForTheTicksShown) {
+    Plot p(QSize(1920, 500));
+    for (int i = 0; i < 261000; ++i) p.series.Add(1, static_cast<uint32_t>(i * 75), kBlue);
+    p.chart.xAxis->setTicker(QSharedPointer<ui::AddressTicker>::create(&p.series));
+    p.Fit();
+    const QVector<double> ticks = p.chart.xAxis->tickVector();
+    const QVector<QString> texts = p.chart.xAxis->tickVectorLabels();
+    ASSERT_FALSE(ticks.isEmpty());
+    EXPECT_LT(ticks.size(), 40);
+    for (int t = 0; t < ticks.size(); ++t) {
+        const int index = static_cast<int>(ticks[t]);
+        EXPECT_EQ(ticks[t], index);  // ticks sit on whole samples
+        EXPECT_EQ(texts[t], index < p.series.Count() ? p.series.Label(index) : QString());
+    }
+}
+
 TEST(SeriesBars, LogarithmicAxisSkipsBarsOfZeroOrLess) {
     Plot p(QSize(400, 300));
     for (double v : {0.0, -3.0, 10.0, 100.0}) p.series.Add(v, 0, kBlue);

@@ -60,7 +60,7 @@ void BM_RedrawChart(benchmark::State& state) {
 }
 
 void RedrawArgs(benchmark::internal::Benchmark* b) {
-    for (int n : {4800, 32600, 261000})
+    for (int n : {1, 4800, 32600, 261000})  // 1: the chart without its bars
         for (auto [w, h] : {std::pair{800, 400}, std::pair{1920, 500}})
             for (int log : {0, 1})
                 for (int plain : {0, 1}) b->Args({n, w, h, log, plain});

@@ -5,10 +5,11 @@
 namespace velkor {
 
 std::shared_ptr<SimDrive> SimBus::AddDrive(const std::string& root, std::optional<ScsiAddress> address,
-                                           DriveModel model, uint32_t busType) {
+                                           DriveModel model, std::optional<uint32_t> busType) {
+    const uint32_t bus = busType.value_or(model.BusType);
     auto drive = std::make_shared<SimDrive>(std::move(model));
     std::lock_guard lock(mutex_);
-    slots_.push_back(SimSlot{root, address, busType, 0, drive});
+    slots_.push_back(SimSlot{root, address, bus, 0, drive});
     return drive;
 }
 

@@ -23,9 +23,10 @@ struct SimSlot {
 
 class SimBus final : public DriveBus {
 public:
-    // Adds a drive; slots are listed in the order they were added.
+    // Adds a drive on busType (the model's bus when not given); slots are listed in the order
+    // they were added.
     std::shared_ptr<SimDrive> AddDrive(const std::string& root, std::optional<ScsiAddress> address,
-                                       DriveModel model = {}, uint32_t busType = bus_type::Atapi);
+                                       DriveModel model = {}, std::optional<uint32_t> busType = std::nullopt);
     // Makes opening root fail with error (0 lets it open again).
     void SetOpenError(const std::string& root, int error);
     std::vector<SimSlot> Slots() const;

@@ -14,13 +14,34 @@ namespace {
 constexpr uint8_t kCapabilitiesPage = 0x2A;
 constexpr uint8_t kAllPages = 0x3F;
 constexpr size_t kModeHeader = 8;
-constexpr size_t kCapabilitiesPageLength = 34;
+constexpr size_t kCapabilitiesFixedLength = 32;  // the page up to its write speed descriptors
 
-std::vector<uint8_t> CapabilitiesPage(const DriveModel& m) {
-    const DriveCapabilities& c = m.Capabilities;
-    std::vector<uint8_t> p(kCapabilitiesPageLength, 0);
+using WriteSpeeds = std::vector<DriveCapabilities::WriteSpeed>;
+
+bool WritesDvd(const DriveCapabilities& c) {
+    const auto lists = [&](uint16_t p) { return std::find(c.Profiles.begin(), c.Profiles.end(), p) != c.Profiles.end(); };
+    return c.WritesDvdR || lists(profile::DvdPlusR) || lists(profile::DvdPlusRw) || lists(profile::DvdMinusR);
+}
+
+// The write speeds of the medium: the model's, or a writer's usual ones (CD 48x to 16x, the
+// fastest CAV; DVD 8x to 2.4x).
+const WriteSpeeds& SpeedsFor(const DriveCapabilities& c, bool dvd) {
+    static const WriteSpeeds kCd = {{48 * 176, 1}, {40 * 176, 1}, {32 * 176, 0}, {24 * 176, 0}, {16 * 176, 0}};
+    static const WriteSpeeds kDvd = {{8 * 1385, 1}, {6 * 1385, 0}, {4 * 1385, 0}, {3324, 0}};
+    static const WriteSpeeds kNone;
+    if (dvd) return !c.DvdWriteSpeeds.empty() ? c.DvdWriteSpeeds : WritesDvd(c) ? kDvd : kNone;
+    return !c.CdWriteSpeeds.empty() ? c.CdWriteSpeeds : c.WritesCdR ? kCd : kNone;
+}
+
+// The page as a drive reports it for the medium it holds: read and write speeds of that
+// medium (those of a CD without a disc), then one descriptor per write speed.
+std::vector<uint8_t> CapabilitiesPage(const SimDrive& drive) {
+    const DriveCapabilities& c = drive.Model().Capabilities;
+    const bool dvd = HasDisc(drive) && drive.Disc().IsDvd();
+    const WriteSpeeds& speeds = SpeedsFor(c, dvd);
+    std::vector<uint8_t> p(kCapabilitiesFixedLength + 4 * speeds.size(), 0);
     p[0] = kCapabilitiesPage;
-    p[1] = static_cast<uint8_t>(kCapabilitiesPageLength - 2);
+    p[1] = static_cast<uint8_t>(p.size() - 2);
     // Reads CD-R and CD-RW; DVD-ROM, DVD-R and DVD-RAM when it reads DVDs.
     p[2] = 0x03 | (c.ReadsDvd ? 0x38 : 0x00);
     p[3] = (c.WritesCdR ? 0x01 : 0) | (c.WritesCdRw ? 0x02 : 0) | (c.WritesCdR ? 0x04 : 0) |
@@ -29,14 +50,21 @@ std::vector<uint8_t> CapabilitiesPage(const DriveModel& m) {
     p[5] = 0x7F;  // CD-DA commands, C2 pointers, ISRC, UPC, bar code
     p[6] = 0x29;  // tray, eject, lock
     p[7] = 0x03;  // separate volume and mute
-    const uint32_t readKBs = c.ReadsDvd ? 16 * 1385 : 52 * 176;
-    const uint32_t writeKBs = c.WritesCdR ? 48 * 176 : 0;
-    Put16(p, 8, std::min<uint32_t>(readKBs, 0xFFFF));
+    const uint32_t readKBs = dvd ? 16 * 1385 : (c.ReadsDvd ? 48 : 52) * 176;
+    const uint32_t writeKBs = speeds.empty() ? 0 : speeds.front().KBs;
+    Put16(p, 8, readKBs);
     Put16(p, 10, 256);  // volume levels
     Put16(p, 12, 2048);  // buffer, KB
-    Put16(p, 14, std::min<uint32_t>(readKBs, 0xFFFF));
+    Put16(p, 14, readKBs);
     Put16(p, 18, writeKBs);
     Put16(p, 20, writeKBs);
+    p[27] = speeds.empty() ? 0 : speeds.front().Rotation & 3;  // rotation control selected
+    Put16(p, 28, writeKBs);                                     // current write speed selected
+    Put16(p, 30, static_cast<uint32_t>(speeds.size()));
+    for (size_t i = 0; i < speeds.size(); ++i) {
+        p[kCapabilitiesFixedLength + 4 * i + 1] = speeds[i].Rotation & 3;
+        Put16(p, kCapabilitiesFixedLength + 4 * i + 2, speeds[i].KBs);
+    }
     return p;
 }
 
@@ -44,7 +72,7 @@ SimAnswer ModeSense10(SimDrive& drive, const ScsiRequest& request) {
     const uint8_t page = request.Cdb[2] & 0x3F;
     if (page != kCapabilitiesPage && page != kAllPages) return InvalidField();
     std::vector<uint8_t> data(kModeHeader, 0);
-    const std::vector<uint8_t> p = CapabilitiesPage(drive.Model());
+    const std::vector<uint8_t> p = CapabilitiesPage(drive);
     data.insert(data.end(), p.begin(), p.end());
     Put16(data, 0, static_cast<uint32_t>(data.size() - 2));
     if (HasDisc(drive)) data[2] = drive.Disc().IsDvd() ? 0x00 : 0x01;  // medium type (obsolete)
@@ -98,6 +126,12 @@ SimAnswer GetConfiguration(SimDrive& drive, const ScsiRequest& request) {
     }
     if (wanted(0x0001, true)) AppendFeature(data, 0x0001, 0x0B, {0, 0, 0, 2, 1, 0, 0, 0});  // core: ATAPI
     if (wanted(0x0003, true)) AppendFeature(data, 0x0003, 0x03, {0x29, 0, 0, 0});          // removable medium
+    if (!m.SerialNumber.empty() && wanted(0x0108, true)) {
+        // Logical unit serial number: the text, padded to whole 4-byte units.
+        std::vector<uint8_t> serial(m.SerialNumber.begin(), m.SerialNumber.end());
+        serial.resize((serial.size() + 3) / 4 * 4, ' ');
+        AppendFeature(data, 0x0108, 0x03, serial);
+    }
     Put32(data, 0, static_cast<uint32_t>(data.size() - 4));
     return Data(request, data, Field16(request, 7));
 }
@@ -124,7 +158,7 @@ std::vector<uint8_t> PhysicalFormat(const DiscModel& disc) {
     const bool dual = disc.Layers > 1;
     const bool oppositePath = dual && disc.Kind != DiscKind::DvdRom;
     d[6] = static_cast<uint8_t>(((disc.Layers - 1) & 3) << 5 | (oppositePath ? 0x10 : 0) | LayerType(disc.Kind));
-    d[7] = 0x10;  // 0.267 um/bit, 0.74 um/track
+    d[7] = disc.Densities;
     const uint32_t start = disc.DataAreaStart;
     Put32(d, 8, start);
     if (oppositePath) {
@@ -140,6 +174,15 @@ std::vector<uint8_t> PhysicalFormat(const DiscModel& disc) {
     for (size_t i = 0; i < 3 && i < disc.PlusMediaTypeId.size(); ++i)
         d[31 + i] = static_cast<uint8_t>(disc.PlusMediaTypeId[i]);
     d[34] = disc.PlusRevision;
+    return d;
+}
+
+// Copyright information: the protection system and the regions the disc may not be played in.
+std::vector<uint8_t> CopyrightInfo(const DiscModel& disc) {
+    std::vector<uint8_t> d(8, 0);
+    Put16(d, 0, static_cast<uint32_t>(d.size() - 2));
+    d[4] = disc.ProtectionSystem;
+    d[5] = disc.RegionMask;
     return d;
 }
 
@@ -166,6 +209,7 @@ SimAnswer ReadDvdStructure(SimDrive& drive, const ScsiRequest& request) {
     if (layer >= disc.Layers && format == 0x00) return InvalidField();
     switch (format) {
     case 0x00: return Data(request, PhysicalFormat(disc), allocation);
+    case 0x01: return Data(request, CopyrightInfo(disc), allocation);
     case 0x0E:
         if (disc.Kind != DiscKind::DvdMinusR && disc.Kind != DiscKind::DvdMinusRw) return InvalidField();
         return Data(request, PrerecordedInfo(disc), allocation);

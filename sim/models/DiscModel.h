@@ -90,6 +90,11 @@ struct DiscModel {
     uint32_t Layer0Size = 0;  // blocks on layer 0 of a dual-layer disc
     uint32_t DataAreaStart = 0x30000;  // first physical sector of the data area
     uint16_t Profile = 0;     // current profile the drive reports with this disc
+    uint8_t Densities = 0x00;  // physical format byte 7: linear (bits 7-4) and track density
+    // Copyright information: protection system type (0 none, 1 CSS/CPPM, 2 CPRM) and the
+    // region mask (bit i set: not playable in region i + 1).
+    uint8_t ProtectionSystem = 0;
+    uint8_t RegionMask = 0x00;
 
     // Size and recording state, in 2048-byte blocks.
     uint32_t Capacity = 0;     // blocks the disc holds (formatted or recordable capacity)

@@ -33,6 +33,27 @@ struct DriveCapabilities {
     // GET CONFIGURATION: whether the drive knows the command, and its profile list in order.
     bool AnswersConfiguration = true;
     std::vector<uint16_t> Profiles;
+    // The write speeds the capabilities page lists for the loaded medium (kB/s, fastest
+    // first, each with its rotation control: 0 CLV, 1 CAV); the first is the page's maximum
+    // and current write speed. Empty: the usual speeds of a drive that writes that medium.
+    struct WriteSpeed {
+        uint16_t KBs = 0;
+        uint8_t Rotation = 0;
+    };
+    std::vector<WriteSpeed> CdWriteSpeeds;
+    std::vector<WriteSpeed> DvdWriteSpeeds;
+};
+
+// The ATA IDENTIFY PACKET DEVICE words that describe the drive's interface.
+struct AtaIdentity {
+    uint16_t Capabilities = 0x0F00;     // word 49: DMA, LBA, IORDY may be disabled, IORDY
+    uint16_t ValidFields = 0x0006;      // word 53: words 64-70 and word 88 valid
+    uint16_t MultiwordDma = 0x0407;     // word 63: modes 0-2 supported, 2 selected
+    uint16_t PioModes = 0x0003;         // word 64: PIO 3 and 4
+    std::array<uint16_t, 4> CycleTimes = {120, 120, 240, 120};  // words 65-68, ns
+    uint16_t MajorVersion = 0x007E;     // word 80: ATA/ATAPI-1 to -6
+    uint16_t CommandSets = 0x0010;      // word 82: PACKET only (no SMART, security, removable, power)
+    uint16_t UltraDma = 0x203F;         // word 88: UDMA 0-5, mode 5 selected
 };
 
 // The sense a drive answers to a command it does not know.

@@ -22,7 +22,7 @@ std::vector<uint8_t> DriveModel::InquiryData() const {
     PutText(data, 8, 8, Vendor, ' ');
     PutText(data, 16, 16, Product, ' ');
     PutText(data, 32, 4, Revision, ' ');
-    PutText(data, 36, 16, VendorSpecific, 0);
+    PutText(data, 36, 20, VendorSpecific, 0);
     return data;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ScsiDevice.h"
 #include "sim/models/DriveControlState.h"
 #include "sim/models/DriveFeatures.h"
 #include "sim/models/SeekModel.h"
@@ -16,7 +17,11 @@ struct DriveModel {
     std::string Vendor = "VELKOR";         // 8 characters, blank-padded in the answer
     std::string Product = "SIM DVD-RW";    // 16
     std::string Revision = "1.00";         // 4
-    std::string VendorSpecific;            // INQUIRY bytes 36-51, NUL-padded
+    std::string VendorSpecific;            // INQUIRY bytes 36-55 (date code, serial), NUL-padded
+    // GET CONFIGURATION feature 0108h (logical unit serial number); empty: no such feature.
+    std::string SerialNumber;
+    uint32_t BusType = bus_type::Atapi;    // the storage descriptor's bus
+    AtaIdentity Ata;                       // the IDENTIFY data its memory holds
     DriveCapabilities Capabilities;        // media it reads and writes
     VendorSupport VendorCommands;          // the chipset commands it answers
     DriveControlState Control;             // speeds, write parameters, region, formatting

@@ -32,12 +32,15 @@ std::array<uint8_t, kIdentifyBlockLength> IdentifyPacketData(const DriveModel& m
     PutText(b, 10, 10, "SIM" + Padded(model.Revision, 4));  // serial number
     PutText(b, 23, 4, Padded(model.Revision, 4));        // firmware revision, then blanks
     PutText(b, 27, 20, Padded(model.Vendor, 8) + " " + model.Product);
-    PutWord(b, 49, 0x0F00);  // DMA, LBA, IORDY
-    PutWord(b, 53, 0x0006);  // words 64-70 and 88 valid
-    PutWord(b, 63, 0x0007);  // multiword DMA 0-2
-    PutWord(b, 64, 0x0003);  // PIO 3-4
-    PutWord(b, 80, 0x007E);  // ATA/ATAPI-1 to -6
-    PutWord(b, 88, 0x203F);  // UDMA 0-5, mode 5 selected
+    const AtaIdentity& ata = model.Ata;
+    PutWord(b, 49, ata.Capabilities);
+    PutWord(b, 53, ata.ValidFields);
+    PutWord(b, 63, ata.MultiwordDma);
+    PutWord(b, 64, ata.PioModes);
+    for (size_t i = 0; i < ata.CycleTimes.size(); ++i) PutWord(b, 65 + i, ata.CycleTimes[i]);
+    PutWord(b, 80, ata.MajorVersion);
+    PutWord(b, 82, ata.CommandSets);
+    PutWord(b, 88, ata.UltraDma);
     return b;
 }
 

@@ -19,26 +19,47 @@ DriveModel Drive(std::string product, std::string revision) {
     return m;
 }
 
-// A supported-media list of 16-byte records: a 2-byte kind number, a blank, then the
-// manufacturer id (8) and media type id (3), then the speed, NUL-padded.
-std::vector<uint8_t> MediaList(std::initializer_list<std::pair<const char*, const char*>> media) {
+// The supported-media list: 16-byte records of kind, speed factor and either two ATIP times as
+// BCD minutes, seconds, frames (CD kinds) or 11 characters of the media identifier (DVD kinds),
+// ended by a record of kind 0.
+namespace media {
+constexpr uint8_t CdR = 1, CdRw = 2, LsCdR = 3, UsRw = 4, HsRw = 5, DvdPlusR = 10, DvdPlusRw = 11, DvdMinusR = 12;
+
+uint8_t Bcd(int value) { return static_cast<uint8_t>((value / 10) << 4 | value % 10); }
+
+struct Record {
+    uint8_t Kind;
+    uint8_t Speed;
+    Msf First;
+    Msf Second;
+    const char* Id = nullptr;  // DVD kinds
+};
+
+std::vector<uint8_t> List(std::initializer_list<Record> records) {
     std::vector<uint8_t> list;
-    uint16_t kind = 1;
-    for (const auto& [mid, type] : media) {
-        uint8_t record[16] = {};
-        record[0] = static_cast<uint8_t>(kind >> 8);
-        record[1] = static_cast<uint8_t>(kind);
-        for (size_t i = 0; i < 8 && mid[i]; ++i) record[3 + i] = static_cast<uint8_t>(mid[i]);
-        for (size_t i = 0; i < 3 && type[i]; ++i) record[11 + i] = static_cast<uint8_t>(type[i]);
-        record[15] = 16;
-        list.insert(list.end(), record, record + 16);
-        ++kind;
+    for (const Record& r : records) {
+        uint8_t b[16] = {r.Kind, r.Speed};
+        if (r.Id) {
+            for (size_t i = 0; i < 11 && r.Id[i]; ++i) b[2 + i] = static_cast<uint8_t>(r.Id[i]);
+        } else {
+            const Msf times[2] = {r.First, r.Second};
+            for (size_t t = 0; t < 2; ++t) {
+                b[2 + 3 * t] = Bcd(times[t].Minutes);
+                b[3 + 3 * t] = Bcd(times[t].Seconds);
+                b[4 + 3 * t] = Bcd(times[t].Frames);
+            }
+        }
+        list.insert(list.end(), b, b + 16);
     }
+    const uint8_t end[16] = {0x00, 0x00, 0xFF};
+    list.insert(list.end(), end, end + 16);
     return list;
 }
+}  // namespace media
 
 DriveModel CdRomDrive() {
     DriveModel m = Drive("SIM CD-ROM 52X", "1.10");
+    m.VendorSpecific = std::string("01/03/19", 8);
     m.Capabilities.AnswersConfiguration = false;  // an older drive without GET CONFIGURATION
     return m;
 }
@@ -49,6 +70,7 @@ DriveModel DvdRomDrive() {
     m.Capabilities.Profiles = {profile::DvdRom, profile::CdRom};
     m.VendorCommands.F30E = true;
     m.VendorCommands.Reject = {0x05, 0x24, 0x00};
+    m.BusType = bus_type::Sata;
     return m;
 }
 
@@ -59,6 +81,18 @@ DriveModel CdRwDrive() {
     m.Capabilities.Profiles = {profile::CdRw, profile::CdR, profile::CdRom};
     m.VendorCommands.Df = true;
     m.VendorCommands.FlashId = {0xC2, 0x4F};
+    m.VendorSpecific = std::string("02/06/11\0\0CR52306114", 20);
+    m.BusType = bus_type::Scsi;
+    // An older ATAPI-4 drive: multiword DMA 2 and PIO 4, no Ultra DMA.
+    m.Ata.ValidFields = 0x0002;
+    m.Ata.MajorVersion = 0x0010;
+    m.Ata.UltraDma = 0;
+    m.VendorCommands.MediaList = media::List({
+        {media::CdR, 16, {97, 26, 50}, {79, 59, 74}},
+        {media::CdRw, 4, {97, 15, 10}, {}},
+        {media::CdR, 24, {97, 24, 1}, {79, 59, 71}},
+    });
+    PlaceIdentifyBlock(m, 1, 0x2200);
     return m;
 }
 
@@ -70,6 +104,16 @@ DriveModel ComboDrive() {
     m.Capabilities.Profiles = {profile::CdRw, profile::CdR, profile::DvdRom, profile::CdRom};
     m.VendorCommands.Df = true;
     m.VendorCommands.F30E = true;
+    m.VendorSpecific = std::string("03/09/22\0\0CB16309227", 20);
+    m.BusType = bus_type::Usb;
+    m.VendorCommands.MediaList = media::List({
+        {media::CdR, 16, {97, 26, 50}, {79, 59, 74}},
+        {media::CdRw, 4, {97, 15, 10}, {}},
+        {media::HsRw, 10, {97, 34, 24}, {79, 59, 71}},
+        {media::UsRw, 24, {97, 23, 10}, {}},
+        {media::LsCdR, 8, {97, 27, 0}, {74, 30, 0}},
+    });
+    PlaceIdentifyBlock(m, 1, 0x3000);
     return m;
 }
 
@@ -87,8 +131,17 @@ DriveModel DvdWriterDrive() {
     m.VendorCommands.Df = true;
     m.VendorCommands.F30E = true;
     m.VendorCommands.BookType = true;
-    m.VendorCommands.MediaList = MediaList({{"MCC", "004"}, {"RICOHJPN", "R02"}, {"YUDEN000", "T02"},
-                                            {"RICOHJPN", "W11"}, {"MKM", "001"}, {"CMC MAG", "M01"}});
+    m.VendorCommands.MediaList = media::List({
+        {media::CdR, 48, {97, 26, 50}, {79, 59, 74}},
+        {media::CdRw, 4, {97, 15, 10}, {}},
+        {media::DvdPlusR, 8, {}, {}, "MCC     004"},
+        {media::DvdPlusR, 16, {}, {}, "RICOHJPNR02"},
+        {media::DvdPlusRw, 4, {}, {}, "RICOHJPNW11"},
+        {media::DvdMinusR, 8, {}, {}, "MCC 03RG20 "},
+    });
+    m.VendorSpecific = std::string("05/02/14\0\0DW40502141", 20);
+    m.SerialNumber = "DW40502141";
+    m.Ata.CommandSets = 0x0014;  // PACKET and removable media
     PlaceIdentifyBlock(m, 2, 0x4A30);  // the firmware keeps its IDENTIFY data in bank 2
     return m;
 }
@@ -103,6 +156,9 @@ DriveModel DvdMinusDrive() {
                                profile::DvdRom, profile::CdRw, profile::CdR, profile::CdRom};
     m.VendorCommands.Df = true;
     m.VendorCommands.F30E = true;
+    m.BusType = bus_type::Ieee1394;
+    m.Ata.MajorVersion = 0x00F0;  // ATA/ATAPI-4 to -7
+    PlaceIdentifyBlock(m, 0, 0x8000);
     return m;
 }
 
@@ -115,6 +171,7 @@ DriveModel NoVendorDrive() {
     m.Capabilities.Profiles = {profile::DvdPlusRw, profile::DvdPlusR, profile::DvdRom,
                                profile::CdRw,      profile::CdR,      profile::CdRom};
     m.VendorCommands.Reject = {0x05, 0x20, 0x00};
+    m.BusType = bus_type::Sata;
     return m;
 }
 
@@ -302,6 +359,9 @@ DiscModel DvdRom() {
                           DiscStatus::Complete);
     d.Layers = 2;
     d.Layer0Size = kDvd9Layer0;
+    d.Densities = 0x10;  // 0.293 um/bit on both layers
+    d.ProtectionSystem = 1;  // CSS
+    d.RegionMask = 0xFE;     // region 1 only
     return d;
 }
 
@@ -429,6 +489,7 @@ const std::vector<std::pair<std::string, DiscMaker>>& DiscTable() {
                  Dvd("dvd+r-dl", DiscKind::DvdPlusRDl, 14, profile::DvdPlusRDl, kDvdDlBlocks), "MKM", "001", 0x00));
              d.Layers = 2;
              d.Layer0Size = kDvdDlLayer0;
+             d.Densities = 0x10;
              return d;
          }},
         // A DVD+R DL written to the end of layer 1 and closed.

@@ -29,7 +29,7 @@ TEST_F(CommandsTest, OperationsSendTheirBlocksAndMoveTheirData) {
     EXPECT_EQ(drive_->Log().back().Length, 65280u);
     ASSERT_TRUE(device_->ReadMediaList(0, 0xFFFE));
     EXPECT_EQ(LastSent(), (Cdb12{0xDF, 0x00, 0x03, 0, 0, 0, 0x00, 0xFF, 0xFE, 0, 0, 0}));
-    EXPECT_EQ(device_->LastCommand.Transferred, 6u * 16);
+    EXPECT_EQ(device_->LastCommand.Transferred, 7u * 16);  // six media and the end record
 
     const auto seek = drive_->Log().size();
     ASSERT_TRUE(device_->VendorSeek(0x1A, 0x1B, 0x3C));

@@ -13,6 +13,8 @@
 #include "drive/AtapiDevice.h"
 #include "drive/OSInfo.h"
 #include "lang/LanguageSetting.h"
+#include "lang/SMLFormLangRes.h"
+#include "lang/SMLMsgLangRes.h"
 #include "platform/MessagePump.h"
 #include "ui/common/Desktop.h"
 
@@ -49,6 +51,23 @@ ToolWindow::~ToolWindow() {
     // Failed writes are not reported: the window is going away.
     OSInfo::WriteInt(kSection, widthValue_.toStdString(), width());
     OSInfo::WriteInt(kSection, heightValue_.toStdString(), height());
+}
+
+TsmlFormLangRes* ToolWindow::MakeFormLanguage() {
+    auto* sml = AddComponent(new TsmlFormLangRes(this), QStringLiteral("smlFrm"));
+    sml->SetFileName(QStringLiteral("English.ini"));
+    sml->SetAutoCreateMode(false);
+    sml->SetActive(true);
+    return sml;
+}
+
+TsmlMsgLangRes* ToolWindow::MakeMessageTable(const QStringList& lines) {
+    auto* sml = AddComponent(new TsmlMsgLangRes(this), QStringLiteral("smlMsg"));
+    sml->SetFileName(QStringLiteral("English.ini"));
+    sml->SetAutoCreateMode(false);
+    sml->SetMsgList(lines);
+    sml->SetActive(true);
+    return sml;
 }
 
 void ToolWindow::ApplyLanguage(std::initializer_list<TsmlLangRes*> components) {

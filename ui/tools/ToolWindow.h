@@ -41,7 +41,9 @@ class QTableWidget;
 
 namespace velkor {
 class AtapiDevice;
+class TsmlFormLangRes;
 class TsmlLangRes;
+class TsmlMsgLangRes;
 }  // namespace velkor
 
 namespace velkor::ui {
@@ -103,6 +105,11 @@ public:
     void done(int result) override;
 
 protected:
+    // The window's language components as every tool window sets them up ("English.ini",
+    // nothing written back, active): add them after the controls they translate.
+    TsmlFormLangRes* MakeFormLanguage();
+    // The message table with its built-in lines ("Str0=Disc Type", ...).
+    TsmlMsgLangRes* MakeMessageTable(const QStringList& lines);
     // Hands the file-name part of the "LanguageFile" setting to the components.
     void ApplyLanguage(std::initializer_list<TsmlLangRes*> components);
     // Reads the stored size (0 or missing keeps the layout's size in that direction) and

@@ -26,10 +26,7 @@ public:
         cmdQuery->setGeometry(4, 4, 77, 25);
         MakeGrid(2, {4, 40, 489, 345}, 230);
         MakeStatusBar("tsbar");
-        smlFrm = AddComponent(new TsmlFormLangRes(this), "smlFrm");
-        smlFrm->SetFileName("English.ini");
-        smlFrm->SetAutoCreateMode(false);
-        smlFrm->SetActive(true);
+        smlFrm = MakeFormLanguage();
         AddCommandButton(cmdQuery);
         connect(cmdQuery, &QPushButton::clicked, this, &TSample::cmdQueryClick);
         ApplyLanguage({smlFrm});

@@ -61,6 +61,7 @@ DriveModel CdRomDrive() {
     DriveModel m = Drive("SIM CD-ROM 52X", "1.10");
     m.VendorSpecific = std::string("01/03/19", 8);
     m.Capabilities.AnswersConfiguration = false;  // an older drive without GET CONFIGURATION
+    m.Control.RegionPlayback = false;             // a CD drive has no DVD region
     return m;
 }
 
@@ -83,6 +84,7 @@ DriveModel CdRwDrive() {
     m.VendorCommands.FlashId = {0xC2, 0x4F};
     m.VendorSpecific = std::string("02/06/11\0\0CR52306114", 20);
     m.BusType = bus_type::Scsi;
+    m.Control.RegionPlayback = false;
     // An older ATAPI-4 drive: multiword DMA 2 and PIO 4, no Ultra DMA.
     m.Ata.ValidFields = 0x0002;
     m.Ata.MajorVersion = 0x0010;

@@ -1,43 +1,11 @@
 // The disc information window on simulated drives and discs.
-#include "support/ToolWindowFixture.h"
+#include "GridWindowTest.h"
 #include "ui/tools/frmDiscInfo.h"
-
-#include <QTableWidget>
-
-#include <functional>
-#include <optional>
 
 namespace velkor {
 namespace {
 
-class DiscInfoTest : public ToolWindowFixture {
-protected:
-    // Runs the query on a new window and returns its rows.
-    std::vector<std::pair<QString, QString>> Query() {
-        window_ = std::make_unique<ui::TDiscInfo>();
-        window_->SetDevice(device_.get());
-        window_->cmdQueryClick();
-        std::vector<std::pair<QString, QString>> rows;
-        for (int r = 0; r < window_->GetRows(); ++r)
-            rows.emplace_back(window_->Grid()->item(r, 0)->text(), window_->Grid()->item(r, 1)->text());
-        return rows;
-    }
-    static std::optional<QString> Value(const std::vector<std::pair<QString, QString>>& rows, const QString& label) {
-        for (const auto& [l, v] : rows)
-            if (l == label) return v;
-        return std::nullopt;
-    }
-    // Answers commands of opcode as before, but lets edit change or refuse each answer.
-    void Intercept(uint8_t opcode, std::function<std::optional<SimAnswer>(const ScsiRequest&, SimAnswer)> edit) {
-        auto before = drive_->HandlerFor(opcode);
-        drive_->Handle(opcode, [before, edit](SimDrive& d, const ScsiRequest& r) {
-            const SimAnswer a = before(d, r);
-            return edit(r, a).value_or(a);
-        });
-    }
-
-    std::unique_ptr<ui::TDiscInfo> window_;
-};
+using DiscInfoTest = GridWindowTest<ui::TDiscInfo>;
 
 const QString kDescriptor = "Write Speed Performance Descriptor  ";
 
@@ -119,13 +87,10 @@ TEST_F(DiscInfoTest, DescriptorsEndWithTheBytesTheDriveSentWhateverCountItAnnoun
 }
 
 TEST_F(DiscInfoTest, AFailingCommandLeavesOutOnlyItsRows) {
-    const auto refuse = [](const ScsiRequest&, SimAnswer) -> std::optional<SimAnswer> {
-        return SimAnswer::Check(0x05, 0x24, 0x00);
-    };
     // The layer-0 size (format 0 read with 256 bytes) fails: its row shows 0, not a wrapped size.
     Use("dvdwriter", "dvd+r-dl");
-    Intercept(0xAD, [&](const ScsiRequest& r, SimAnswer a) -> std::optional<SimAnswer> {
-        if (r.Cdb[7] == 0x00 && r.Cdb[8] == 0x01 && r.Cdb[9] == 0x00) return refuse(r, a);
+    Intercept(0xAD, [](const ScsiRequest& r, SimAnswer) -> std::optional<SimAnswer> {
+        if (r.Cdb[7] == 0x00 && r.Cdb[8] == 0x01 && r.Cdb[9] == 0x00) return Refused();
         return std::nullopt;
     });
     auto rows = Query();
@@ -134,8 +99,8 @@ TEST_F(DiscInfoTest, AFailingCommandLeavesOutOnlyItsRows) {
 
     // No copyright information: no protection and region rows.
     Use("dvdwriter", "dvd-rom");
-    Intercept(0xAD, [&](const ScsiRequest& r, SimAnswer a) -> std::optional<SimAnswer> {
-        if (r.Cdb[7] == 0x01) return refuse(r, a);
+    Intercept(0xAD, [](const ScsiRequest& r, SimAnswer) -> std::optional<SimAnswer> {
+        if (r.Cdb[7] == 0x01) return Refused();
         return std::nullopt;
     });
     rows = Query();
@@ -145,8 +110,8 @@ TEST_F(DiscInfoTest, AFailingCommandLeavesOutOnlyItsRows) {
 
     // No capabilities page: a CD loses its read speed and write rows.
     Use("cdrw", "cdr-lead");
-    Intercept(0x5A, [&](const ScsiRequest& r, SimAnswer a) -> std::optional<SimAnswer> {
-        if (r.Cdb[1] & 0x08) return refuse(r, a);  // only the window's DBD read
+    Intercept(0x5A, [](const ScsiRequest& r, SimAnswer) -> std::optional<SimAnswer> {
+        if (r.Cdb[1] & 0x08) return Refused();  // only the window's DBD read
         return std::nullopt;
     });
     rows = Query();

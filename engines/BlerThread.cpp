@@ -76,9 +76,7 @@ void BlerThread::CountError() {
 }
 
 void BlerThread::PreparationFailed() {
-    const std::string cause = CommandFailureText(*Device());
-    SetStatus(cause);
-    Fail(cause);
+    ShowFinalStatus(CommandFailureText(*Device()));
 }
 
 }  // namespace velkor

@@ -78,6 +78,7 @@ protected:
     void Execute() override;
 
 private:
+    static constexpr const char* kNoReadBuffer = "The drive object has no read buffer.";
     enum class Step { Poll, EndCheck, Closing };
     struct CdScan;
     struct DvdScan;

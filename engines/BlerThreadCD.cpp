@@ -207,7 +207,7 @@ void BlerThread::ScanCDVendor() {
     if (Prm.SampleCount) Prm.SampleCount->store(0);
     d.WaitNoUnitAttention();
     if (!d.GetReadBuffer()) {
-        Fail("The drive object has no read buffer.");
+        Fail(kNoReadBuffer);
         return;
     }
     if (!d.StartUnit() || !SetScanSpeed(d, Prm.Speed, false)) return PreparationFailed();
@@ -326,12 +326,7 @@ void BlerThread::ScanCDVendor() {
         break;
     }
     d.VendorDF01(1);
-    if (scan.Failure) {
-        SetStatus(*scan.Failure);
-        Fail(*scan.Failure);
-    } else {
-        ShowFinalStatus();
-    }
+    ShowFinalStatus(scan.Failure);
 }
 
 // ---- The scan of a DVD-ROM reader (F3 0E) -----------------------------------------------------
@@ -340,7 +335,7 @@ void BlerThread::ScanCD() {
     AtapiDevice& d = *Device();
     ResetCounters();
     if (!d.GetReadBuffer()) {
-        Fail("The drive object has no read buffer.");
+        Fail(kNoReadBuffer);
         return;
     }
     if (Prm.SampleCount) Prm.SampleCount->store(0);
@@ -449,12 +444,7 @@ void BlerThread::ScanCD() {
         break;
     }
     d.StopUnit();
-    if (scan.Failure) {
-        SetStatus(*scan.Failure);
-        Fail(*scan.Failure);
-    } else {
-        ShowFinalStatus();
-    }
+    ShowFinalStatus(scan.Failure);
 }
 
 }  // namespace velkor

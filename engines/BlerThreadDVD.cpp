@@ -260,7 +260,8 @@ void BlerThread::DvdScanLoop(bool dualLayer) {
         k = d.Read10(0, Prm.StartLBA + kWarmUpSectors * k, kWarmUpSectors, 0) ? k + 1 : 1;
         ProcessMessages();
     }
-    if (warm && d.GetReadBuffer()) {
+    if (warm && !d.GetReadBuffer()) scan.Failure = kNoReadBuffer;
+    if (warm && !scan.Failure) {
         d.Seek10(Prm.StartLBA, 0);
         SetStatus("Scanning ...");
         scan.Timer.Start(true);
@@ -280,12 +281,7 @@ void BlerThread::DvdScanLoop(bool dualLayer) {
     }
     SetStatus("Stoping drive ...");
     d.StopUnit();
-    if (scan.Failure) {
-        SetStatus(*scan.Failure);
-        Fail(*scan.Failure);
-    } else {
-        ShowFinalStatus();
-    }
+    ShowFinalStatus(scan.Failure);
 }
 
 }  // namespace velkor

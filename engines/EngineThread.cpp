@@ -77,4 +77,10 @@ void EngineThread::ShowFinalStatus() {
     SetStatus(cancelled ? "Cancelled." : "Done.");
 }
 
+void EngineThread::ShowFinalStatus(const std::optional<std::string>& failure) {
+    if (!failure) return ShowFinalStatus();
+    SetStatus(*failure);
+    Fail(*failure);
+}
+
 }  // namespace velkor

@@ -52,6 +52,9 @@ protected:
     void Fail(std::string cause);
     // The closing text of a test: "Cancelled." after a stop request, else "Done.".
     void ShowFinalStatus();
+    // The same, unless the test failed: then the cause is the closing text and the completion
+    // is Failed.
+    void ShowFinalStatus(const std::optional<std::string>& failure);
 
     AtapiDevice* Device() const { return device_; }
     EngineReporter& Reporter() const { return *reporter_; }

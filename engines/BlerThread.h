@@ -78,7 +78,6 @@ protected:
     void Execute() override;
 
 private:
-    static constexpr const char* kNoReadBuffer = "The drive object has no read buffer.";
     enum class Step { Poll, EndCheck, Closing };
     struct CdScan;
     struct DvdScan;

@@ -23,6 +23,9 @@ bool AnsweredAtLeast(const AtapiDevice& device, uint32_t bytes);
 // The status text of a poll whose answer was cut short.
 inline constexpr const char* kShortAnswerText = "The drive's answer to a position poll was cut short.";
 
+// The status text of a test whose drive object has no read buffer to receive answers in.
+inline constexpr const char* kNoReadBuffer = "The drive object has no read buffer.";
+
 // True when the last command failed without the drive answering with sense data: a transport
 // error, a refusal by the system, a time-out.
 bool FailedWithoutSense(const AtapiDevice& device);

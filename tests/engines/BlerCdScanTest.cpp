@@ -261,6 +261,17 @@ TEST_F(BlerCdScan, ErrorPathSeeksThatKeepFailingEndTheScan) {
     EXPECT_EQ(errors_.load(), 8);
 }
 
+TEST_F(BlerCdScan, AShortPositionAnswerIsAFailedPoll) {
+    // Two bytes of the three: once read as 00:00:00 of the lead-in and polled again unnoticed.
+    Use("dvdwriter", "cdr");
+    drive_->AddFault(SimFault::ShortAnswerAt(0xDF, 20, 2).On(0x82, 0x09));
+    Run(Param(150000, 152000));
+    EXPECT_EQ(errors_.load(), 1);
+    EXPECT_EQ(Markers(cd_), 1);
+    for (size_t i = 1; i < cd_.size(); ++i) EXPECT_EQ(cd_[i].LBA - cd_[i - 1].LBA, 75) << i;
+    EXPECT_EQ(reporter_.LastStatus(), "Done.");
+}
+
 TEST_F(BlerCdScan, FailuresAreNeverDone) {
     struct {
         const char* Name;

@@ -1,6 +1,11 @@
 #include "lang/SMLFormLangRes.h"
 
+#include "lang/ListControls.h"
 #include "lang/Smlpublic.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <QTableWidget>
 
 #include <QAction>
 #include <QMenu>
@@ -32,6 +37,21 @@ void TsmlFormLangRes::SetIgnoreFormCaption(bool value) {
     UpdateLangRes();
 }
 
+void TsmlFormLangRes::SetIncludeListViewItems(bool value) {
+    includeListViewItems_ = value;
+    UpdateLangRes();
+}
+
+void TsmlFormLangRes::SetIncludeListViewHead(bool value) {
+    includeListViewHead_ = value;
+    UpdateLangRes();
+}
+
+void TsmlFormLangRes::SetIncludeTreeViewItems(bool value) {
+    includeTreeViewItems_ = value;
+    UpdateLangRes();
+}
+
 void TsmlFormLangRes::RegisterProperties(QObject* component) {
     for (const QString& name : std::as_const(stringProperties_))
         if (IsHasProperty(component, name)) RegisterStrPropToFile(component, name);
@@ -54,7 +74,20 @@ void TsmlFormLangRes::DoUpdateLangRes() {
     for (QObject* component : Owner()->Components()) {
         if (IsSkippedKind(component)) continue;
         if (ignoreControls_.contains(component->objectName(), Qt::CaseSensitive)) continue;
-        RegisterProperties(component);
+        if (auto* list = qobject_cast<TListView*>(component)) {
+            if (includeListViewHead_) RegisterListView(list);
+            if (includeListViewItems_) RegisterListViewItems(list);
+        } else if (auto* tree = qobject_cast<TTreeView*>(component); tree && includeTreeViewItems_) {
+            RegisterTreeViewItems(tree);
+        } else if (auto* header = qobject_cast<QHeaderView*>(component)) {
+            RegisterHeaderControl(header);
+        } else if (auto* grid = qobject_cast<QTableView*>(component); grid && !qobject_cast<QTableWidget*>(grid)) {
+            // A table view over a data model plays the database grid; a table widget is a
+            // plain string grid.
+            RegisterDBGrid(grid);
+        } else {
+            RegisterProperties(component);
+        }
     }
 }
 

@@ -27,6 +27,13 @@ public:
     // Leave the window's own "Caption" alone.
     bool IgnoreFormCaption() const { return ignoreFormCaption_; }
     void SetIgnoreFormCaption(bool value);
+    // Translate list-view items and sub-items, list-view column captions, tree-view nodes.
+    bool IncludeListViewItems() const { return includeListViewItems_; }
+    void SetIncludeListViewItems(bool value);
+    bool IncludeListViewHead() const { return includeListViewHead_; }
+    void SetIncludeListViewHead(bool value);
+    bool IncludeTreeViewItems() const { return includeTreeViewItems_; }
+    void SetIncludeTreeViewItems(bool value);
 
 protected:
     void DoUpdateLangRes() override;
@@ -38,6 +45,9 @@ private:
     QStringList stringsProperties_{QStringLiteral("Tabs"), QStringLiteral("Items")};
     QStringList ignoreControls_;
     bool ignoreFormCaption_ = false;
+    bool includeListViewItems_ = false;
+    bool includeListViewHead_ = false;
+    bool includeTreeViewItems_ = false;
 };
 
 }  // namespace velkor

@@ -1,5 +1,12 @@
 #include "lang/SMLLangRes.h"
 
+#include "lang/ListControls.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableView>
+
 #include "lang/IniFile.h"
 #include "lang/LanguageSetting.h"
 #include "lang/ProgramFolder.h"
@@ -125,6 +132,85 @@ void TsmlLangRes::RegisterFontPropToFile(QObject* component) {
     const int charset = ini.ReadInteger(section, name + QStringLiteral("_FontCharset"), -1);
     if (charset != -1) SetFontCharset(widget, charset & 0xFF);
     else if (autoCreateMode_) ini.WriteInteger(section, name + QStringLiteral("_FontCharset"), FontCharset(widget));
+}
+
+namespace {
+
+// Section texts of a header's model in the header's direction.
+QString SectionText(const QAbstractItemModel* model, int i, Qt::Orientation o) {
+    return model ? model->headerData(i, o).toString() : QString();
+}
+
+void ForEachNode(QTreeWidgetItem* node, const std::function<void(QTreeWidgetItem*)>& visit) {
+    visit(node);
+    for (int i = 0; i < node->childCount(); ++i) ForEachNode(node->child(i), visit);
+}
+
+}  // namespace
+
+void TsmlLangRes::RegisterListView(TListView* listView) {
+    QTreeWidgetItem* head = listView->headerItem();
+    for (int i = 0; i < listView->columnCount(); ++i)
+        ApplyKey(QStringLiteral("%1_ColumnCaption[%2]").arg(listView->objectName()).arg(i), head->text(i), true,
+                 [&](const QString& text) { head->setText(i, text); });
+}
+
+void TsmlLangRes::RegisterListViewItems(TListView* listView) {
+    const QString name = listView->objectName();
+    for (int i = 0; i < listView->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = listView->topLevelItem(i);
+        ApplyKey(QStringLiteral("%1_ItemCaption[%2]").arg(name).arg(i), item->text(0), true,
+                 [&](const QString& text) { item->setText(0, text); });
+        for (int j = 0; j + 1 < listView->columnCount(); ++j)
+            ApplyKey(QStringLiteral("%1_SubItem[%2]Caption[%3]").arg(name).arg(i).arg(j), item->text(j + 1), true,
+                     [&](const QString& text) { item->setText(j + 1, text); });
+    }
+}
+
+void TsmlLangRes::RegisterTreeViewItems(TTreeView* treeView) {
+    int index = 0;
+    for (int t = 0; t < treeView->topLevelItemCount(); ++t)
+        ForEachNode(treeView->topLevelItem(t), [&](QTreeWidgetItem* node) {
+            ApplyKey(QStringLiteral("%1_ItemText[%2]").arg(treeView->objectName()).arg(index++), node->text(0), true,
+                     [&](const QString& text) { node->setText(0, text); });
+        });
+}
+
+void TsmlLangRes::RegisterHeaderControl(QHeaderView* header) {
+    QAbstractItemModel* model = header->model();
+    for (int i = 0; i < header->count(); ++i)
+        ApplyKey(QStringLiteral("%1_SectionsText[%2]").arg(header->objectName()).arg(i),
+                 SectionText(model, i, header->orientation()), true,
+                 [&](const QString& text) { model->setHeaderData(i, header->orientation(), text); });
+}
+
+void TsmlLangRes::RegisterDBGrid(QTableView* grid) {
+    QAbstractItemModel* model = grid->model();
+    const int columns = model ? model->columnCount() : 0;
+    for (int i = 0; i < columns; ++i)
+        ApplyKey(QStringLiteral("%1_ColumnsCaption[%2]").arg(grid->objectName()).arg(i),
+                 SectionText(model, i, Qt::Horizontal), true,
+                 [&](const QString& text) { model->setHeaderData(i, Qt::Horizontal, text); });
+}
+
+void TsmlLangRes::RegisterMenuItem(QObject* item) {
+    QMenu* menu = qobject_cast<QMenu*>(item);
+    if (auto* action = qobject_cast<QAction*>(item)) {
+        if (action->isSeparator() || action->text() == u"-") return;
+        RegisterStrPropToFile(action, QStringLiteral("Caption"));
+        menu = action->menu();
+    } else if (menu) {
+        if (menu->title() == u"-") return;
+        RegisterStrPropToFile(menu, QStringLiteral("Caption"));
+    }
+    if (!menu) return;
+    for (QAction* sub : menu->actions()) {
+        // A sub-menu's own action has no name: the menu is the item.
+        if (sub->menu() && sub->objectName().isEmpty())
+            RegisterMenuItem(sub->menu());
+        else
+            RegisterMenuItem(sub);
+    }
 }
 
 QString TsmlLangRes::RegisterKeyValueToFile(const QString& key, const QString& current) {

@@ -17,7 +17,13 @@
 #include <functional>
 #include <stdexcept>
 
+class QHeaderView;
+class QTableView;
+
 namespace velkor {
+
+class TListView;
+class TTreeView;
 
 // Raised when a language component is made with an owner that is not a window, frame or data
 // module.
@@ -66,6 +72,20 @@ public:
     void RegisterStrsPropToFile(QObject* component, const QString& property);
     // Name, size and character set of a widget's font.
     void RegisterFontPropToFile(QObject* component);
+    // The indexed texts of list controls (lang/ListControls.h): a list view's column captions
+    // ("_ColumnCaption[i]"), its items and their sub-items ("_ItemCaption[i]",
+    // "_SubItem[i]Caption[j]"), a tree view's nodes counted over the whole tree, depth first
+    // ("_ItemText[i]"), a header's sections ("_SectionsText[i]"), and a table view's column
+    // titles ("_ColumnsCaption[i]").
+    void RegisterListView(TListView* listView);
+    void RegisterListViewItems(TListView* listView);
+    void RegisterTreeViewItems(TTreeView* treeView);
+    void RegisterHeaderControl(QHeaderView* header);
+    void RegisterDBGrid(QTableView* grid);
+    // A menu (or menu action) and everything below it, depth first; a separator (or an item
+    // whose caption is "-") is left out with what lies below it.
+    void RegisterMenuItem(QObject* item);
+
     // The processed value of one key of the owner's section, or "" when it is absent or empty
     // (after writing current back in auto-create mode).
     QString RegisterKeyValueToFile(const QString& key, const QString& current);

@@ -410,6 +410,63 @@ TEST_F(LangRes, StoredLanguagePathIsLookedForInTheProgramsFolder) {
     qputenv("VELKOR_REGISTRY", previous);
 }
 
+TEST_F(LangRes, ListTreeHeaderAndTableTextsFollowTheirSwitches) {
+    WriteFile("English.ini",
+              "[TTestForm]\r\n"
+              "lvwDrives_ColumnCaption[1]=Art\r\n"
+              "lvwDrives_ItemCaption[1]=cd0\r\n"
+              "lvwDrives_SubItem[0]Caption[0]=DVD-Brenner\r\n"
+              "tvwParts_ItemText[2]=PI/PIF-Test\r\n"
+              "tvwParts_ItemText[3]=Werkzeuge\r\n"
+              "hdrCols_SectionsText[2]=Groesse\r\n"
+              "dbgRows_ColumnsCaption[0]=Adresse\r\n");
+    auto form = MakeForm();
+    // Headers and tables always; lists and trees only when asked.
+    EXPECT_EQ(form->hdrCols->model()->headerData(2, Qt::Horizontal).toString(), "Groesse");
+    EXPECT_EQ(form->dbgRows->model()->headerData(0, Qt::Horizontal).toString(), "Adresse");
+    EXPECT_EQ(form->lvwDrives->headerItem()->text(1), "Type");
+    EXPECT_EQ(form->lvwDrives->topLevelItem(1)->text(0), "sr1");
+    EXPECT_EQ(form->tvwParts->topLevelItem(1)->text(0), "Tools");
+
+    form->smlFrm->SetIncludeListViewHead(true);
+    EXPECT_EQ(form->lvwDrives->headerItem()->text(1), "Art");
+    EXPECT_EQ(form->lvwDrives->topLevelItem(1)->text(0), "sr1");
+    form->smlFrm->SetIncludeListViewItems(true);
+    EXPECT_EQ(form->lvwDrives->topLevelItem(1)->text(0), "cd0");
+    EXPECT_EQ(form->lvwDrives->topLevelItem(0)->text(1), "DVD-Brenner");
+    EXPECT_EQ(form->lvwDrives->topLevelItem(0)->text(0), "sr0");
+    form->smlFrm->SetIncludeTreeViewItems(true);
+    // Nodes are counted over the whole tree, depth first: Scans, C1/C2, PI/PIF, Tools.
+    EXPECT_EQ(form->tvwParts->topLevelItem(0)->child(1)->text(0), "PI/PIF-Test");
+    EXPECT_EQ(form->tvwParts->topLevelItem(1)->text(0), "Werkzeuge");
+}
+
+TEST_F(LangRes, MenuItemsDepthFirstWithoutSeparators) {
+    WriteFile("English.ini",
+              "[TTestForm]\r\n"
+              "mnuFile_Caption=Datei\r\n"
+              "mnuOpen_Caption=Oeffnen\r\n"
+              "mnuRecent_Caption=Zuletzt\r\n"
+              "mnuRecent1_Caption=Erste\r\n"
+              "mnuSep_Caption=Trenner\r\n"
+              "mnuQuit_Caption=Beenden\r\n");
+    auto form = MakeForm();
+    EXPECT_EQ(form->mnuOpen->text(), "Open") << "menu items are not translated with the window";
+    form->smlFrm->RegisterMenuItem(form->mnuFile);
+    EXPECT_EQ(form->mnuFile->title(), "Datei");
+    EXPECT_EQ(form->mnuOpen->text(), "Oeffnen");
+    EXPECT_EQ(form->mnuRecent->title(), "Zuletzt");
+    EXPECT_EQ(form->mnuRecent1->text(), "Erste");
+    EXPECT_EQ(form->mnuSep->text(), "");
+    EXPECT_EQ(form->mnuQuit->text(), "Beenden");
+
+    // An item captioned "-" is left out with everything below it.
+    form->mnuRecent->setTitle("-");
+    form->mnuRecent1->setText("First");
+    form->smlFrm->RegisterMenuItem(form->mnuFile);
+    EXPECT_EQ(form->mnuRecent1->text(), "First");
+}
+
 TEST(Smlpublic, PropertiesByLanguageName) {
     TTestForm form;
     EXPECT_TRUE(IsHasProperty(&form, u"caption"));

@@ -1,5 +1,6 @@
 #include "TestForm.h"
 
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace velkor {
@@ -30,6 +31,31 @@ TTestForm::TTestForm(QWidget* parent) : Form("TTestForm", "TestForm", parent) {
     mnuFile = AddComponent(new QMenu("File", this), "mnuFile");
     mnuOpen = AddComponent(new QAction("Open", this), "mnuOpen");
     mnuFile->addAction(mnuOpen);
+    mnuRecent = AddComponent(new QMenu("Recent", this), "mnuRecent");
+    mnuFile->addMenu(mnuRecent);
+    mnuRecent1 = AddComponent(new QAction("First", this), "mnuRecent1");
+    mnuRecent->addAction(mnuRecent1);
+    mnuSep = AddComponent(mnuFile->addSeparator(), "mnuSep");
+    mnuQuit = AddComponent(new QAction("Quit", this), "mnuQuit");
+    mnuFile->addAction(mnuQuit);
+    lvwDrives = AddComponent(new TListView(this), "lvwDrives");
+    lvwDrives->setHeaderLabels({"Drive", "Type"});
+    lvwDrives->addTopLevelItem(new QTreeWidgetItem(QStringList{"sr0", "DVD"}));
+    lvwDrives->addTopLevelItem(new QTreeWidgetItem(QStringList{"sr1", "CD"}));
+    tvwParts = AddComponent(new TTreeView(this), "tvwParts");
+    auto* scans = new QTreeWidgetItem(QStringList{"Scans"});
+    scans->addChild(new QTreeWidgetItem(QStringList{"C1/C2"}));
+    scans->addChild(new QTreeWidgetItem(QStringList{"PI/PIF"}));
+    tvwParts->addTopLevelItem(scans);
+    tvwParts->addTopLevelItem(new QTreeWidgetItem(QStringList{"Tools"}));
+    auto* sections = new QStandardItemModel(0, 3, this);
+    sections->setHorizontalHeaderLabels({"Start", "End", "Size"});
+    hdrCols = AddComponent(new QHeaderView(Qt::Horizontal, this), "hdrCols");
+    hdrCols->setModel(sections);
+    dbgRows = AddComponent(new QTableView(this), "dbgRows");
+    auto* table = new QStandardItemModel(1, 2, this);
+    table->setHorizontalHeaderLabels({"LBA", "Errors"});
+    dbgRows->setModel(table);
     cmdOk = AddComponent(new QPushButton("OK", this), "cmdOk");
     for (QWidget* w : {static_cast<QWidget*>(lblTitle), static_cast<QWidget*>(grpBox),
                        static_cast<QWidget*>(cboSpeed), static_cast<QWidget*>(lstItems),

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "lang/Form.h"
+#include "lang/ListControls.h"
 #include "lang/SMLFormLangRes.h"
 #include "lang/SMLMsgLangRes.h"
 
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +19,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 
 namespace velkor {
@@ -42,6 +45,14 @@ public:
     QTimer* tmrCheck;
     QMenu* mnuFile;
     QAction* mnuOpen;
+    QMenu* mnuRecent;       // a sub-menu of mnuFile
+    QAction* mnuRecent1;
+    QAction* mnuSep;        // a separator, then an item below it in mnuFile
+    QAction* mnuQuit;
+    TListView* lvwDrives;   // two columns: caption and one sub-item
+    TTreeView* tvwParts;    // two top-level nodes, the first with two children
+    QHeaderView* hdrCols;   // three sections
+    QTableView* dbgRows;    // two column titles
     TsmlFormLangRes* smlFrm;
     TsmlMsgLangRes* smlMsg;
 };

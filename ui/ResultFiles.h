@@ -1,0 +1,60 @@
+// The result files a test leaves: the comma-separated lists, the raw data file of a disc-quality
+// scan, and how any of them reaches the disk. The files are built in memory first, so that a
+// write either replaces the old file whole or leaves it untouched.
+#pragma once
+
+#include "engines/AtipRecords.h"
+#include "engines/BlerRecords.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace velkor::ui {
+
+// The sample lists of the last tests and how the last disc-quality scan filled them.
+struct ResultLists {
+    const BlerSampleList* CD = nullptr;
+    const BlerSampleList* PIPO = nullptr;     // DVD with equal PI and PIF sums
+    const BlerSingleSampleList* PI = nullptr;  // DVD with different sums
+    const BlerSingleSampleList* PO = nullptr;
+    const AtipSampleList* Atip = nullptr;
+    bool IsDVD = false;
+    bool SameSums = false;
+};
+
+// One comma-separated file: Prefix goes before the chosen file name ("" for the file itself,
+// "PI_" and "PO_" for the two lists of a DVD scan with different sums).
+struct CsvFile {
+    QString Prefix;
+    QByteArray Bytes;
+};
+
+// The files a save as comma-separated values writes for test page 0 (disc quality) or 1
+// (ATER/ADER), in writing order; a list that does not exist gives no file, other pages none.
+std::vector<CsvFile> CsvFiles(int page, const ResultLists& lists);
+
+// The settings the raw file keeps, as the page's controls show them.
+struct RawSettings {
+    bool DVD = false;
+    QString Speed;
+    QString Sum;
+    QString POSum;
+    QString LBAS;
+    QString LBAE;
+};
+
+// The raw data file of a disc-quality scan (page 0); nothing for other pages.
+std::optional<QByteArray> RawFileBytes(int page, const RawSettings& settings, const ResultLists& lists);
+
+// Writes bytes to path through a temporary file and a rename, so a failed write keeps the old
+// file. False with the reason in error when it could not.
+bool WriteResultFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// A path the summary report may be written to: not a symbolic link and, when it exists, a
+// regular file (the program may run as root; a planted link must not redirect the write).
+bool IsPlainFileTarget(const QString& path);
+
+}  // namespace velkor::ui

@@ -93,6 +93,7 @@ const QString kChartHint = QStringLiteral("You can click right mouse button to c
 
 TfrmMain::TfrmMain(QWidget* parent) : Form(QStringLiteral("TfrmMain"), QStringLiteral("frmMain"), parent) {
     setWindowTitle(QStringLiteral("Velkor2"));
+    setWindowIcon(MakeToolIcon(ToolIcon::Program));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setMinimumWidth(200);
 

@@ -6,7 +6,7 @@
 
 namespace velkor::ui {
 
-enum class ToolIcon { Start, Stop, Save, Split, Combine, Setup, Update, Run };
+enum class ToolIcon { Start, Stop, Save, Split, Combine, Setup, Update, Run, Program };
 
 QIcon MakeToolIcon(ToolIcon icon);
 

@@ -15,12 +15,6 @@ const char* ThemeName(ToolIcon icon) {
     case ToolIcon::Split: return "view-split-top-bottom";
     case ToolIcon::Combine: return "view-restore";
     case ToolIcon::Setup: return "preferences-system";
-    case ToolIcon::Program:
-        p.setBrush(QColor(190, 200, 230));
-        p.drawEllipse(QPointF(12, 12), 10, 10);
-        p.setBrush(Qt::white);
-        p.drawEllipse(QPointF(12, 12), 3, 3);
-        break;
     case ToolIcon::Update: return "system-software-update";
     case ToolIcon::Run: return "system-run";
     case ToolIcon::Program: return "media-optical";

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 
 #include <qcustomplot.h>
 
@@ -170,6 +171,19 @@ TEST_F(ChartMenuTest, YAxisMaximum) {
     w.cmdAutoYC10->setChecked(true);
     w.cmdAutoYC10Click();
     EXPECT_FALSE(w.cmdSetYMaxC10->isEnabled());
+}
+
+TEST_F(ChartMenuTest, RightClickOpensTheChartsOwnMenu) {
+    ui::TfrmMain& w = *window_;
+    const std::pair<QCustomPlot*, QMenu*> charts[] = {
+        {w.chBLER1, w.mnuPopC10}, {w.chBLER2, w.mnuPopC20}, {w.chATIP1, w.mnuPopC11}, {w.chATIP2, w.mnuPopC21}};
+    for (auto [chart, menu] : charts) {
+        emit chart->customContextMenuRequested(QPoint(20, 20));
+        EXPECT_TRUE(menu->isVisible()) << chart->objectName().toStdString();
+        menu->hide();
+    }
+    EXPECT_EQ(w.mnuPopC11->actions().size(), 6);
+    EXPECT_EQ(w.mnuPopC10->actions().size(), 9);
 }
 
 TEST_F(ChartMenuTest, TitleMarksAndErrorColour) {

@@ -125,6 +125,12 @@ void TDiscLib::cmdQueryClick() {
         if (end) break;
         if (row) AddRow(label + QString::number(n), row->Text, row->Maker);
     }
+    // The texts are wider than the layout's columns in most fonts: widen, never narrow them.
+    for (int c = 0; c < 2; ++c) {
+        const int layoutWidth = Grid()->columnWidth(c);
+        Grid()->resizeColumnToContents(c);
+        if (Grid()->columnWidth(c) < layoutWidth) Grid()->setColumnWidth(c, layoutWidth);
+    }
 }
 
 }  // namespace velkor::ui

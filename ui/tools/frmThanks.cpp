@@ -55,7 +55,7 @@ TThanks::TThanks(QWidget* owner) : ToolWindow("TThanks", "Thanks", owner) {
     } links[] = {
         {&suiURLLabel1, "The Qt Project", "https://www.qt.io/"},
         {&suiURLLabel2, "QCustomPlot", "https://www.qcustomplot.com/"},
-        {&suiURLLabel3, "The Linux SCSI Generic driver", "https://sg.danny.cz/sg/"},
+        {&suiURLLabel3, "Linux SCSI generic", "https://sg.danny.cz/sg/"},
         {&suiURLLabel4, "The Debian Project", "https://www.debian.org/"},
         {&suiURLLabel5, "CMake", "https://cmake.org/"},
         {&suiURLLabel6, "GoogleTest", "https://github.com/google/googletest"},

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -97,6 +98,21 @@ QTableWidget* ToolWindow::MakeGrid(int columns, const QRect& geometry, int colum
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return grid_;
+}
+
+std::pair<QPushButton*, QPushButton*> ToolWindow::MakeQueryAndCopy() {
+    auto* query = AddComponent(new QPushButton(QStringLiteral("Query"), this), QStringLiteral("cmdQuery"));
+    query->setGeometry(4, 4, 77, 25);
+    auto* copy = AddComponent(new QPushButton(QStringLiteral("Copy to Clipboard"), this), QStringLiteral("cmdCopy"));
+    copy->setGeometry(368, 4, 125, 25);
+    AddCommandButton(query);
+    connect(copy, &QPushButton::clicked, this, &ToolWindow::cmdCopyClick);
+    return {query, copy};
+}
+
+void ToolWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (grid_ && gridMargin_ >= 0) grid_->resize(grid_->width(), std::max(0, height() - grid_->y() - gridMargin_));
 }
 
 void ToolWindow::AddGridRow(const QStringList& cells) {

@@ -7,11 +7,12 @@
 //
 //     TDiscInfo::TDiscInfo(QWidget* owner) : ToolWindow("TDiscInfo", "DiscInfo", owner) {
 //         resize(497, 391);
-//         cmdQuery = AddComponent(new QPushButton("Query", this), "cmdQuery");
-//         grdInfo = MakeGrid(2, {4, 40, 489, 345});
+//         std::tie(cmdQuery, cmdCopy) = MakeQueryAndCopy();
+//         MakeGrid(2, {4, 40, 489, 345}, 230);
 //         ...
-//         smlFrm = AddComponent(new TsmlFormLangRes(this), "smlFrm");  // then Active
-//         AddCommandButton(cmdQuery);
+//         smlFrm = MakeFormLanguage();
+//         smlMsg = MakeMessageTable({"Str0=Disc Type", ...});
+//         connect(cmdQuery, &QPushButton::clicked, this, &TDiscInfo::cmdQueryClick);
 //         ApplyLanguage({smlFrm, smlMsg});
 //         UseStoredSize("DISCINFO_WIDTH", "DISCINFO_HEIGHT");
 //     }
@@ -36,6 +37,7 @@
 #include "lang/Form.h"
 
 class QLabel;
+class QPushButton;
 class QStatusBar;
 class QTableWidget;
 
@@ -118,6 +120,11 @@ protected:
     void UseStoredSize(const char* widthValue, const char* heightValue);
     // The information grid: columns, no header, row height 20, grid lines, one empty row.
     QTableWidget* MakeGrid(int columns, const QRect& geometry, int columnWidth);
+    // The grid window's "Query" (top left, a command button) and "Copy to Clipboard" (top
+    // right, copies the grid) buttons; the caller connects Query to its query.
+    std::pair<QPushButton*, QPushButton*> MakeQueryAndCopy();
+    // The grid's height follows the window's, keeping margin pixels below it.
+    void KeepGridMargin(int margin) { gridMargin_ = margin; }
     // Appends a row of cells (Rows + 1); rows of an earlier query beyond it disappear.
     void AddGridRow(const QStringList& cells);
     // Starts a query of the grid: Rows := 0 (the grid keeps its rows until the first new one).
@@ -128,6 +135,7 @@ protected:
     void AddCommandButton(QAbstractButton* button) { commandButtons_.emplace_back(button); }
 
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
     AtapiDevice* Device = nullptr;
     int Rows = 0;
@@ -146,6 +154,7 @@ private:
     bool closePending_ = false;
     int pendingResult_ = 0;
     bool centred_ = false;
+    int gridMargin_ = -1;  // none: the window places its grid itself
 };
 
 }  // namespace velkor::ui

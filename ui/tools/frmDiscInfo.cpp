@@ -3,6 +3,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <tuple>
+
 #include "drive/AtapiDevice.h"
 #include "drive/IdentifyParser.h"
 #include "lang/SMLFormLangRes.h"
@@ -82,26 +84,17 @@ TDiscInfo::TDiscInfo(QWidget* owner) : ToolWindow("TDiscInfo", "DiscInfo", owner
     setWindowTitle("DiscInfo");
     resize(497, 391);
     setMinimumSize(300, 150);
-    cmdQuery = AddComponent(new QPushButton("Query", this), "cmdQuery");
-    cmdQuery->setGeometry(4, 4, 77, 25);
-    cmdCopy = AddComponent(new QPushButton("Copy to Clipboard", this), "cmdCopy");
-    cmdCopy->setGeometry(368, 4, 125, 25);
+    std::tie(cmdQuery, cmdCopy) = MakeQueryAndCopy();
     MakeGrid(2, {4, kGridTop, 489, 345}, 230);
+    KeepGridMargin(kGridBottomMargin);
     smlFrm = MakeFormLanguage();
     smlMsg = MakeMessageTable(kMessages);
-    AddCommandButton(cmdQuery);
     connect(cmdQuery, &QPushButton::clicked, this, &TDiscInfo::cmdQueryClick);
-    connect(cmdCopy, &QPushButton::clicked, this, &TDiscInfo::cmdCopyClick);
     ApplyLanguage({smlFrm, smlMsg});
     UseStoredSize("DISCINFO_WIDTH", "DISCINFO_HEIGHT");
 }
 
 QString TDiscInfo::Msg(int n) const { return smlMsg->GetResString(QStringLiteral("Str%1").arg(n)); }
-
-void TDiscInfo::resizeEvent(QResizeEvent* event) {
-    ToolWindow::resizeEvent(event);
-    if (Grid()) Grid()->resize(Grid()->width(), std::max(0, height() - kGridTop - kGridBottomMargin));
-}
 
 void TDiscInfo::cmdQueryClick() {
     BusyScope busy(*this);

@@ -30,9 +30,6 @@ public:
     TsmlFormLangRes* smlFrm;
     TsmlMsgLangRes* smlMsg;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     QString Msg(int n) const;
     void DvdRows();

@@ -3,6 +3,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <tuple>
+
 #include <cstring>
 
 #include "drive/AccessDenied.h"
@@ -72,25 +74,16 @@ TDiscLib::TDiscLib(QWidget* owner) : ToolWindow("TDiscLib", "DiscLib", owner) {
     setWindowTitle("DiscLib");
     resize(497, 340);
     setMinimumSize(300, 120);
-    cmdQuery = AddComponent(new QPushButton("Query", this), "cmdQuery");
-    cmdQuery->setGeometry(4, 4, 77, 25);
-    cmdCopy = AddComponent(new QPushButton("Copy to Clipboard", this), "cmdCopy");
-    cmdCopy->setGeometry(368, 4, 125, 25);
+    std::tie(cmdQuery, cmdCopy) = MakeQueryAndCopy();
     QTableWidget* grid = MakeGrid(3, {4, kGridTop, 489, 305}, 130);
     grid->setColumnWidth(1, 180);
     grid->setColumnWidth(2, 300);
+    KeepGridMargin(kGridBottomMargin);
     smlFrm = MakeFormLanguage();
     smlMsg = MakeMessageTable(kMessages);
-    AddCommandButton(cmdQuery);
     connect(cmdQuery, &QPushButton::clicked, this, &TDiscLib::cmdQueryClick);
-    connect(cmdCopy, &QPushButton::clicked, this, &TDiscLib::cmdCopyClick);
     ApplyLanguage({smlFrm, smlMsg});
     UseStoredSize("DISCLIB_WIDTH", "DISCLIB_HEIGHT");
-}
-
-void TDiscLib::resizeEvent(QResizeEvent* event) {
-    ToolWindow::resizeEvent(event);
-    if (Grid()) Grid()->resize(Grid()->width(), std::max(0, height() - kGridTop - kGridBottomMargin));
 }
 
 void TDiscLib::cmdQueryClick() {

@@ -39,9 +39,6 @@ public:
     QPushButton* cmdCopy;
     TsmlFormLangRes* smlFrm;
     TsmlMsgLangRes* smlMsg;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 };
 
 }  // namespace velkor::ui

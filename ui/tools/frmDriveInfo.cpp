@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <tuple>
 
 #include "drive/AccessDenied.h"
 #include "drive/AtapiDevice.h"
@@ -80,20 +81,15 @@ TDriveInfo::TDriveInfo(QWidget* owner) : ToolWindow("TDriveInfo", "DriveInfo", o
     setWindowTitle("DriveInfo");
     resize(497, 406);
     setMinimumSize(320, 160);
-    cmdQuery = AddComponent(new QPushButton("Query", this), "cmdQuery");
-    cmdQuery->setGeometry(4, 4, 77, 25);
-    cmdCopy = AddComponent(new QPushButton("Copy to Clipboard", this), "cmdCopy");
-    cmdCopy->setGeometry(368, 4, 125, 25);
+    std::tie(cmdQuery, cmdCopy) = MakeQueryAndCopy();
     MakeGrid(2, {4, kGridTop, 489, 337}, 300);
     tsbar = MakeStatusBar("tsbar");
     smlFrm = MakeFormLanguage();
     smlMsg = MakeMessageTable(kMessages);
     Timer1 = AddComponent(new QTimer(this), "Timer1");
     Timer1->setInterval(500);
-    AddCommandButton(cmdQuery);
     connect(Timer1, &QTimer::timeout, this, &TDriveInfo::Timer1Timer);
     connect(cmdQuery, &QPushButton::clicked, this, &TDriveInfo::cmdQueryClick);
-    connect(cmdCopy, &QPushButton::clicked, this, &TDriveInfo::cmdCopyClick);
     ApplyLanguage({smlFrm});
     // The message table takes the file the window's texts came from.
     smlMsg->SetFileName(smlFrm->GetFileName());

@@ -18,6 +18,7 @@
 #include "lang/SMLMsgLangRes.h"
 #include "platform/MessagePump.h"
 #include "ui/common/Desktop.h"
+#include "ui/tools/LanguageComponents.h"
 
 namespace velkor::ui {
 namespace {
@@ -56,18 +57,14 @@ ToolWindow::~ToolWindow() {
 
 TsmlFormLangRes* ToolWindow::MakeFormLanguage() {
     auto* sml = AddComponent(new TsmlFormLangRes(this), QStringLiteral("smlFrm"));
-    sml->SetFileName(QStringLiteral("English.ini"));
-    sml->SetAutoCreateMode(false);
-    sml->SetActive(true);
+    StartLanguageComponents({sml});
     return sml;
 }
 
 TsmlMsgLangRes* ToolWindow::MakeMessageTable(const QStringList& lines) {
     auto* sml = AddComponent(new TsmlMsgLangRes(this), QStringLiteral("smlMsg"));
-    sml->SetFileName(QStringLiteral("English.ini"));
-    sml->SetAutoCreateMode(false);
     sml->SetMsgList(lines);
-    sml->SetActive(true);
+    StartLanguageComponents({sml});
     return sml;
 }
 

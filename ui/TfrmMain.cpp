@@ -8,6 +8,7 @@
 #include "engines/PerfThread.h"
 #include "lang/SMLFormLangRes.h"
 #include "lang/SMLMsgLangRes.h"
+#include "ui/BuiltInStyle.h"
 #include "ui/ChartSeries.h"
 #include "ui/PageControl.h"
 #include "ui/PageReporter.h"
@@ -94,6 +95,7 @@ const QString kChartHint = QStringLiteral("You can click right mouse button to c
 TfrmMain::TfrmMain(QWidget* parent) : Form(QStringLiteral("TfrmMain"), QStringLiteral("frmMain"), parent) {
     setWindowTitle(QStringLiteral("Velkor2"));
     setWindowIcon(MakeToolIcon(ToolIcon::Program));
+    setStyleSheet(BuiltInStyleSheet());
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setMinimumWidth(200);
 
@@ -306,7 +308,7 @@ void TfrmMain::BuildSettingPages() {
     };
     auto radio = [this](QWidget* parent, const QString& name, const QString& text, int x, int y) {
         QRadioButton* r = AddComponent(new QRadioButton(text, parent), name);
-        r->setGeometry(x, y, 90, 18);
+        r->setGeometry(x, y, 80, 18);
         return r;
     };
     auto group = [this](QWidget* parent, const QString& name, const QString& title, int x, int y, int w, int h) {
@@ -349,11 +351,12 @@ void TfrmMain::BuildSettingPages() {
         r.l4 = label(g, n[3], QStringLiteral("End"), 6, 96);
         r.lbae = hex(g, n[13], 40, 94);
         r.h2 = label(g, n[5], QStringLiteral("h"), 140, 96);
-        r.autoDetect = radio(g, n[14], QStringLiteral("Auto Detect"), 6, 120);
+        r.autoDetect = radio(g, n[14], QStringLiteral("Auto Detect"), 4, 114);
+        r.autoDetect->setFixedWidth(100);
         r.autoDetect->setChecked(true);
-        r.msf = radio(g, n[15], QStringLiteral("MSF Mode"), 6, 138);
-        r.lba = radio(g, n[16], QStringLiteral("LBA Mode"), 6, 156);
-        r.size = button(g, n[17], sizeCaption, 96, 136, 72);
+        r.msf = radio(g, n[15], QStringLiteral("MSF Mode"), 4, 132);
+        r.lba = radio(g, n[16], QStringLiteral("LBA Mode"), 4, 150);
+        r.size = button(g, n[17], sizeCaption, 86, 142, 84);
         return r;
     };
 
@@ -376,7 +379,7 @@ void TfrmMain::BuildSettingPages() {
     chkRTChart0 = check(TeTabSheet1, QStringLiteral("chkRTChart0"), QStringLiteral("Realtime Chart"), 8, 100);
     chkRTChart0->setVisible(false);
     connect(chkRTChart0, &QCheckBox::clicked, this, [this] { chkRTChart0Click(); });
-    TeGroupBox1 = group(TeTabSheet1, QStringLiteral("TeGroupBox1"), QStringLiteral(" Test Range "), 4, 102, 173, 178);
+    TeGroupBox1 = group(TeTabSheet1, QStringLiteral("TeGroupBox1"), QStringLiteral(" Test Range "), 4, 102, 173, 174);
     {
         const Range r = range(TeGroupBox1,
                               {"Label9", "Label10", "Label11", "Label12", "Label13", "Label14", "txtMS0", "txtSS0",
@@ -399,7 +402,7 @@ void TfrmMain::BuildSettingPages() {
         QStringLiteral("Realtime chart - It will reduce the precision of your scan seriously.\r"
                        "It is recommended not to check this option."));
     chkWrite1 = check(TeTabSheet2, QStringLiteral("chkWrite1"), QStringLiteral("Write"), 8, 54);
-    TeGroupBox3 = group(TeTabSheet2, QStringLiteral("TeGroupBox3"), QStringLiteral(" Test Range "), 4, 78, 173, 178);
+    TeGroupBox3 = group(TeTabSheet2, QStringLiteral("TeGroupBox3"), QStringLiteral(" Test Range "), 4, 78, 173, 174);
     {
         const Range r = range(TeGroupBox3,
                               {"Label2", "Label3", "Label16", "Label19", "Label20", "Label21", "txtMS1", "txtSS1",
@@ -502,13 +505,13 @@ void TfrmMain::BuildInfoPages() {
     };
     auto counters = [&](QWidget* p, const char* const names[11], const QString& c1, const QString& c2) {
         Counters c{};
-        c.head[0] = label(p, names[0], QStringLiteral("Cur."), 44, 6);
-        c.head[1] = label(p, names[1], QStringLiteral("Avg."), 92, 6);
-        c.head[2] = label(p, names[2], QStringLiteral("Total"), 136, 6);
+        c.head[0] = label(p, names[0], QStringLiteral("Cur."), 46, 6);
+        c.head[1] = label(p, names[1], QStringLiteral("Avg."), 90, 6);
+        c.head[2] = label(p, names[2], QStringLiteral("Total"), 134, 6);
         const QString starts[4] = {c1, QStringLiteral("0"), QStringLiteral("0.0"), QStringLiteral("0")};
         const QString starts2[4] = {c2, QStringLiteral("0"), QStringLiteral("0.0"), QStringLiteral("0")};
-        const int xs[4] = {6, 36, 82, 126};
-        const int ws[4] = {0, 40, 40, 50};
+        const int xs[4] = {6, 46, 90, 134};
+        const int ws[4] = {0, 42, 42, 42};
         for (int i = 0; i < 4; ++i) {
             c.row1[i] = label(p, names[3 + i], starts[i], xs[i], 24, ws[i]);
             c.row2[i] = label(p, names[7 + i], starts2[i], xs[i], 42, ws[i]);
@@ -528,19 +531,19 @@ void TfrmMain::BuildInfoPages() {
     }
     TeGroupBox2 = group(TeTabSheet7, "TeGroupBox2", 62, 110);
     Label23 = label(TeGroupBox2, "Label23", QStringLiteral("Speed -"), 6, 18);
-    lblCurSpeedX0 = label(TeGroupBox2, "lblCurSpeedX0", QStringLiteral("00.0"), 70, 18, 34);
-    Label30 = label(TeGroupBox2, "Label30", QStringLiteral("X"), 106, 18);
-    lblCurSpeedKB0 = label(TeGroupBox2, "lblCurSpeedKB0", QStringLiteral("(0 KB/s)"), 116, 18);
+    lblCurSpeedX0 = label(TeGroupBox2, "lblCurSpeedX0", QStringLiteral("00.0"), 76, 18, 34);
+    Label30 = label(TeGroupBox2, "Label30", QStringLiteral("X"), 112, 18);
+    lblCurSpeedKB0 = label(TeGroupBox2, "lblCurSpeedKB0", QStringLiteral("(0 KB/s)"), 122, 18);
     lblCurSpeedKB0->setVisible(false);
     Label27 = label(TeGroupBox2, "Label27", QStringLiteral("Position -"), 6, 36);
-    lblCurPos0 = label(TeGroupBox2, "lblCurPos0", QStringLiteral("00:02:00 (0)"), 70, 36, 100);
+    lblCurPos0 = label(TeGroupBox2, "lblCurPos0", QStringLiteral("00:02:00 (0)"), 76, 36, 100);
     Label32 = label(TeGroupBox2, "Label32", QStringLiteral("Progress -"), 6, 54);
-    lblProgress0 = label(TeGroupBox2, "lblProgress0", QStringLiteral("000.0"), 70, 54, 34);
-    Label15 = label(TeGroupBox2, "Label15", QStringLiteral("%"), 106, 54);
+    lblProgress0 = label(TeGroupBox2, "lblProgress0", QStringLiteral("000.0"), 76, 54, 34);
+    Label15 = label(TeGroupBox2, "Label15", QStringLiteral("%"), 112, 54);
     Label51 = label(TeGroupBox2, "Label51", QStringLiteral("Sampling -"), 6, 72);
-    lblSampling0 = label(TeGroupBox2, "lblSampling0", QStringLiteral("0"), 70, 72, 90);
+    lblSampling0 = label(TeGroupBox2, "lblSampling0", QStringLiteral("0"), 76, 72, 90);
     Label53 = label(TeGroupBox2, "Label53", QStringLiteral("Errors -"), 6, 90);
-    lblErrors0 = label(TeGroupBox2, "lblErrors0", QStringLiteral("0"), 70, 90, 90);
+    lblErrors0 = label(TeGroupBox2, "lblErrors0", QStringLiteral("0"), 76, 90, 90);
 
     // ATER/ADER.
     TeTabSheet8 = page(QStringLiteral("TeTabSheet8"));
@@ -554,22 +557,22 @@ void TfrmMain::BuildInfoPages() {
     }
     TeGroupBox4 = group(TeTabSheet8, "TeGroupBox4", 62, 74);
     Label22 = label(TeGroupBox4, "Label22", QStringLiteral("Speed -"), 6, 18);
-    lblCurSpeedX1 = label(TeGroupBox4, "lblCurSpeedX1", QStringLiteral("00.0"), 70, 18, 34);
-    Label28 = label(TeGroupBox4, "Label28", QStringLiteral("X"), 106, 18);
-    lblCurSpeedKB1 = label(TeGroupBox4, "lblCurSpeedKB1", QStringLiteral("(0 KB/s)"), 116, 18);
+    lblCurSpeedX1 = label(TeGroupBox4, "lblCurSpeedX1", QStringLiteral("00.0"), 76, 18, 34);
+    Label28 = label(TeGroupBox4, "Label28", QStringLiteral("X"), 112, 18);
+    lblCurSpeedKB1 = label(TeGroupBox4, "lblCurSpeedKB1", QStringLiteral("(0 KB/s)"), 122, 18);
     lblCurSpeedKB1->setVisible(false);
     Label24 = label(TeGroupBox4, "Label24", QStringLiteral("Position -"), 6, 36);
-    lblCurPos1 = label(TeGroupBox4, "lblCurPos1", QStringLiteral("00:02:00 (0)"), 70, 36, 100);
+    lblCurPos1 = label(TeGroupBox4, "lblCurPos1", QStringLiteral("00:02:00 (0)"), 76, 36, 100);
     Label31 = label(TeGroupBox4, "Label31", QStringLiteral("Progress -"), 6, 54);
-    lblProgress1 = label(TeGroupBox4, "lblProgress1", QStringLiteral("000.0"), 70, 54, 34);
-    Label34 = label(TeGroupBox4, "Label34", QStringLiteral("%"), 106, 54);
+    lblProgress1 = label(TeGroupBox4, "lblProgress1", QStringLiteral("000.0"), 76, 54, 34);
+    Label34 = label(TeGroupBox4, "Label34", QStringLiteral("%"), 112, 54);
 
     // Performance.
     TeTabSheet9 = page(QStringLiteral("TeTabSheet9"));
     TeGroupBox10 = group(TeTabSheet9, "TeGroupBox10", 6, 42);
     Label61 = label(TeGroupBox10, "Label61", QStringLiteral("Progress -"), 6, 18);
-    lblProgress2 = label(TeGroupBox10, "lblProgress2", QStringLiteral("000.0"), 70, 18, 34);
-    Label63 = label(TeGroupBox10, "Label63", QStringLiteral("%"), 106, 18);
+    lblProgress2 = label(TeGroupBox10, "lblProgress2", QStringLiteral("000.0"), 76, 18, 34);
+    Label63 = label(TeGroupBox10, "Label63", QStringLiteral("%"), 112, 18);
 
     TeTabSheet5 = page(QStringLiteral("TeTabSheet5"));
     pgInfo->setTabVisible(3, false);

@@ -35,13 +35,15 @@ function(velkor_sees target scope)
 endfunction()
 
 # velkor_library(<target> DIRS <folders...> [DEPS <targets...>])
-# Builds a static library from every .cpp in the folders (not their subfolders);
-# a folder without sources yet gives an interface library so that dependants still link.
+# Builds a static library from every .cpp in the folders (not their subfolders) but a
+# program's main.cpp; a folder without sources yet gives an interface library so that
+# dependants still link.
 function(velkor_library target)
   cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
   set(sources "")
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(FILTER found EXCLUDE REGEX "/main\\.cpp$")
     list(APPEND sources ${found})
   endforeach()
   if(sources)

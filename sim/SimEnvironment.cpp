@@ -9,6 +9,12 @@ namespace velkor {
 SimulationSetup InstallSimulation(const std::string& spec) {
     SimulationSetup setup;
     if (spec.empty()) return setup;
+    if (spec == "none") {
+        // A machine without drives: an empty bus, never the machine's own drives.
+        setup.Bus = std::make_shared<SimBus>();
+        InstallDriveBus(setup.Bus);
+        return setup;
+    }
     auto drives = ParseSimulateSpec(spec);
     if (!drives) {
         setup.Error = "VELKOR_SIMULATE names an unknown drive or disc, or a DVD in a CD drive: \"" + spec + "\"";
@@ -28,7 +34,9 @@ SimulationSetup InstallSimulation(const std::string& spec) {
 
 SimulationSetup InstallSimulationFromEnvironment() {
     const char* value = std::getenv("VELKOR_SIMULATE");
-    return InstallSimulation(value ? value : "");
+    if (!value) return {};
+    if (*value == '\0') return {nullptr, "VELKOR_SIMULATE is set but empty: name the simulated drives or unset it"};
+    return InstallSimulation(value);
 }
 
 }  // namespace velkor

@@ -15,8 +15,9 @@ struct SimulationSetup {
     std::string Error;            // why a set value could not be used
 };
 
-// Reads VELKOR_SIMULATE; unset or empty installs nothing. A value that names an unknown
-// profile installs nothing either and says so in Error.
+// Reads VELKOR_SIMULATE; unset installs nothing. A value that is set but empty or names an
+// unknown profile installs nothing either and says so in Error: the program then stops rather
+// than fall back to the machine's drives. "none" is a machine without drives.
 SimulationSetup InstallSimulationFromEnvironment();
 
 // The same for a given value.

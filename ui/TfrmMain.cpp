@@ -125,6 +125,9 @@ TfrmMain::TfrmMain(QWidget* parent) : Form(QStringLiteral("TfrmMain"), QStringLi
     // Client area 792 x 573 at the desktop's centre (the window system places a new window).
     resize(792, 573);
     LayoutPanels();
+
+    StartUp();
+    FormCreate();
 }
 
 TfrmMain::~TfrmMain() {
@@ -134,6 +137,7 @@ TfrmMain::~TfrmMain() {
     BlerThd.reset();
     AtipThd.reset();
     PerfThd.reset();
+    FormDestroy();
 }
 
 QString TfrmMain::Msg(int n) const { return smlMsg->GetResString(QStringLiteral("Str%1").arg(n)); }

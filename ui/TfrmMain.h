@@ -452,8 +452,14 @@ public:
     void cmdDelHighestC20Click();
 
     // ---- Start-up and end: TfrmMainStartup.cpp -------------------------------------------
+    // The start road the constructor ends with: splash, drive object, drive list, settings,
+    // driver menu and disc timer; or, without drives, the no-drive box.
+    void StartUp();
     void FormCreate();
+    // Run by the destructor: each step guarded on its own.
     void FormDestroy();
+    // True after a start that found no drive: the program ends instead of running the window.
+    bool Terminating() const { return terminating_; }
 
     // ---- Settings: TfrmMainSettings.cpp --------------------------------------------------
     void LoadSettings();
@@ -467,6 +473,21 @@ public:
     void SwitchDriver(int mode);
     void optSPTIDriverClick();
     void optASPIDriverClick();
+    // The busy rule: while a drive operation runs on the main thread (its status texts and
+    // waits pump messages), a drive pick, a driver switch, a size button or a disc-timer tick
+    // does not start a second command sequence on the drive. Hold a DriveOperation for the
+    // operation's length; DriveBusy() tells a handler to refuse.
+    bool DriveBusy() const { return driveBusy_ > 0; }
+    class DriveOperation {
+    public:
+        explicit DriveOperation(TfrmMain& window) : window_(window) { ++window_.driveBusy_; }
+        ~DriveOperation() { --window_.driveBusy_; }
+        DriveOperation(const DriveOperation&) = delete;
+        DriveOperation& operator=(const DriveOperation&) = delete;
+
+    private:
+        TfrmMain& window_;
+    };
 
     // ---- Disc detection and description: TfrmMainDisc.cpp -------------------------------
     void RefreshDiscInfo();
@@ -477,8 +498,10 @@ public:
     int DetectDiscRawSize();
     void FillRangeBler(int size);
     void FillRangeAtip(int size);
-    void SyncRangeBler();
-    void SyncRangeAtip();
+    // False, with the error shown and no edit written, when an edit the mode reads holds no
+    // number.
+    bool SyncRangeBler();
+    bool SyncRangeAtip();
     void cmdChkDiscSize0Click();
     void cmdChkDiscSize1Click();
 
@@ -566,6 +589,32 @@ private:
     std::unique_ptr<HandOverQueue> handOvers_;
     std::array<std::unique_ptr<PageReporter>, 3> reporters_;
     ChartSeries* perfLabels_ = nullptr;  // axis texts of the performance curve's points
+
+    // TfrmMainStartup.cpp: the no-drive box and exit.
+    QString NoDriveText(bool accessDenied);
+    void NoDriveExit(bool accessDenied);
+    // TfrmMainDrives.cpp: a drive object of mode 1 (ASPI when usable) or 2 (SPTI), null when
+    // making it failed; accessDenied tells whether its discovery was refused a drive.
+    std::unique_ptr<AtapiDevice> MakeDevice(int mode, bool& accessDenied);
+    void FillDriveList();
+    void TickDriverMenu();
+    void ConnectDriveHandlers();
+    // TfrmMainSettings.cpp: the four charts' settings.
+    struct ChartSetting;
+    std::array<ChartSetting, 4> ChartSettings();
+    // TfrmMainSettings.cpp, TfrmMainDisc.cpp, TfrmMainRanges.cpp: their widgets' handlers.
+    void ConnectSettingHandlers();
+    void ConnectDiscHandlers();
+    void ConnectRangeHandlers();
+    // TfrmMainRanges.cpp: one page's range controls, and what both pages' routines share.
+    struct RangeEdits;
+    RangeEdits RangeOf(int page);
+    bool SyncRange(int page);
+    void FillRange(int page, int size);
+    int driveBusy_ = 0;
+    int pickedDrive_ = 0;  // the line of cboDrives last selected, restored when a pick is refused
+    bool terminating_ = false;
+    bool drivesFound_ = false;  // the start found drives: the settings were loaded, and are saved
 
     // TfrmMainLayout.cpp: the view of the lower series inside the upper chart.
     SeriesBars* combinedBLER_ = nullptr;

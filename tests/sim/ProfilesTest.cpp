@@ -2,6 +2,7 @@
 
 #include "platform/ScsiDevice.h"
 #include "sim/SimEnvironment.h"
+#include "support/ScopedRegistry.h"
 #include "sim/models/Profiles.h"
 
 namespace velkor {
@@ -53,6 +54,25 @@ TEST(Profiles, SimulationStandsInForTheMachinesDrives) {
     EXPECT_FALSE(bad.Bus);
     EXPECT_NE(bad.Error.find("floppy"), std::string::npos);
     EXPECT_FALSE(InstallSimulation("").Bus);
+}
+
+TEST(Profiles, NoneIsAMachineWithoutDrivesAndAnEmptyValueIsAnError) {
+    const SimulationSetup none = InstallSimulation("none");
+    ASSERT_TRUE(none.Bus);
+    EXPECT_EQ(CurrentDriveBus().get(), none.Bus.get());
+    EXPECT_TRUE(CurrentDriveBus()->ListCdRoots().empty());
+    InstallDriveBus(nullptr);
+
+    {
+        test::ScopedEnv empty("VELKOR_SIMULATE", "");
+        const SimulationSetup setup = InstallSimulationFromEnvironment();
+        EXPECT_FALSE(setup.Bus);
+        EXPECT_NE(setup.Error.find("empty"), std::string::npos);
+    }
+    test::ScopedEnv unset("VELKOR_SIMULATE", nullptr);
+    const SimulationSetup setup = InstallSimulationFromEnvironment();
+    EXPECT_FALSE(setup.Bus);
+    EXPECT_TRUE(setup.Error.empty());
 }
 
 }  // namespace

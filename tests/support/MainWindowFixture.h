@@ -1,7 +1,8 @@
 // The main window for widget tests, over a simulated machine: a recording desktop answers the
 // window's boxes and dialogs, the machine's drives are simulated (AddDrive before MakeWindow,
-// or use the "dvdwriter" drive with a blank DVD+R that the default fixture puts in), and the
-// window is shown offscreen so its pages have their real sizes.
+// or use the "dvdwriter" drive with a blank DVD+R that the default fixture puts in), the
+// settings live in a file of the test's own (registry_), and the window, built with its whole
+// start road, is shown offscreen so its pages have their real sizes.
 //
 //     class MyTest : public MainWindowTest {};
 //     TEST_F(MyTest, Something) {
@@ -12,6 +13,7 @@
 #pragma once
 
 #include "support/RecordingDesktop.h"
+#include "support/ScopedRegistry.h"
 #include "sim/SimMachine.h"
 #include "sim/models/Profiles.h"
 #include "ui/TfrmMain.h"
@@ -47,11 +49,13 @@ protected:
         return drive;
     }
 
-    // Builds and shows the window (adding the default drive when the test added none).
-    ui::TfrmMain& MakeWindow() {
-        if (drives_ == 0) AddDrive("dvdwriter", "dvd+r-blank");
+    // Builds and shows the window (adding the default drive when the test added none and
+    // defaultDrive is set). A start without drives leaves the window hidden, as the program
+    // then ends.
+    ui::TfrmMain& MakeWindow(bool defaultDrive = true) {
+        if (drives_ == 0 && defaultDrive) AddDrive("dvdwriter", "dvd+r-blank");
         window_ = std::make_unique<ui::TfrmMain>();
-        window_->show();
+        if (!window_->Terminating()) window_->show();
         QApplication::processEvents();
         return *window_;
     }
@@ -64,6 +68,7 @@ protected:
         QApplication::processEvents();
     }
 
+    ScopedRegistry registry_;
     SimMachine machine_;
     int drives_ = 0;
     RecordingDesktop desktop_;

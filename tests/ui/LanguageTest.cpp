@@ -20,6 +20,12 @@ namespace {
 std::map<QString, QString> WindowTexts(const QString& folder) {
     TestApplication();
     ScopedProgramFolder programFolder(folder + QLatin1Char('/'));
+    // The window starts on a simulated drive, with its boxes recorded and settings of its own.
+    ScopedRegistry registry;
+    RecordingDesktop desktop;
+    ui::ScopedDesktop guard(desktop);
+    SimMachine machine;
+    machine.AddDrive("/dev/sr0", ScsiAddress{0, 0, 0, 0}, *DriveProfile("dvdwriter"), *DiscProfile("none"));
     ui::TfrmMain w;
     std::map<QString, QString> texts;
     for (QObject* c : w.Components())
@@ -66,7 +72,11 @@ TEST(LanguageTest, TranslatedFileRenamesEveryCaptionAndMessage) {
     const auto defaults = WindowTexts(builtIn.path());
     const auto renamed = WindowTexts(translated.path());
     ASSERT_EQ(renamed.size(), defaults.size());
-    for (const auto& [name, original] : defaults) EXPECT_EQ(renamed.at(name), QLatin1Char('~') + original) << name.toStdString();
+    for (const auto& [name, original] : defaults) {
+        // The BLER counter names follow the disc the start road described ("C1", "PI"): fixed texts.
+        if (name == QLatin1String("lblStatusC10") || name == QLatin1String("lblStatusC20")) continue;
+        EXPECT_EQ(renamed.at(name), QLatin1Char('~') + original) << name.toStdString();
+    }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QSpinBox>
@@ -186,6 +188,21 @@ TEST_F(StartupTest, TheSplashShowsTheVersionAndClosesOnItsTimer) {
     EXPECT_EQ(splash->Timer1->interval(), 2000);
     splash->Timer1Timer();
     EXPECT_FALSE(splash->isVisible());
+}
+
+TEST_F(StartupTest, TwoSimulatedDrivesShowTheirLinesAndTheDiscOfTheFirst) {
+    AddDrive("dvdwriter", "dvd+r-dl");
+    AddDrive("cdrw", "cdr-blank");
+    ui::TfrmMain& w = MakeWindow();
+    SizeClientPanel(792, 525);
+    ASSERT_EQ(w.cboDrives->count(), 2);
+    EXPECT_TRUE(w.cboDrives->itemText(0).startsWith(QStringLiteral(" 0-0-0-0 ")));
+    EXPECT_TRUE(w.cboDrives->itemText(1).startsWith(QStringLiteral(" 1-0-0-0 ")));
+    EXPECT_TRUE(w.SbarPanel1->text().startsWith(QStringLiteral("(21) MKM001 ["))) << w.SbarPanel1->text().toStdString();
+    // The window as a user sees it, kept in the test's temporary folder for a look.
+    const QImage shot = w.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(QDir::temp().filePath(QStringLiteral("velkor-main-window.png"))));
 }
 
 // A bus that counts every use: the machine's drives must not be looked at.

@@ -1,6 +1,7 @@
 // The result charts with hundreds of thousands of samples: one redraw of a chart next to a plain
 // QCPBars of the same data, rebuilding a chart from a sample list, and deleting the highest bar.
 // Runs offscreen; the figures go to the closing notes of the window's work.
+#include "BenchMachine.h"
 #include "ui/ChartSeries.h"
 #include "ui/SeriesBars.h"
 #include "ui/TfrmMain.h"
@@ -123,7 +124,7 @@ BENCHMARK(BM_RemoveSpike)->Arg(261000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const velkor::SimulationSetup machine = velkor::bench::UseBenchMachine("dvdwriter:cd-rom");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -254,7 +254,8 @@ TEST(ProgramEntry, TheProgramExitsWithAnErrorOnAnUnknownProfile) {
     ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 2);
-    EXPECT_TRUE(program.readAllStandardError().contains("unknown drive or disc: \"dvdwriter:floppy\""));
+    const QByteArray error = program.readAllStandardError();
+    EXPECT_TRUE(error.contains("VELKOR_SIMULATE") && error.contains("\"dvdwriter:floppy\"")) << error.toStdString();
 }
 
 }  // namespace

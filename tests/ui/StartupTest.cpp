@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QAbstractItemView>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
@@ -203,6 +204,10 @@ TEST_F(StartupTest, TwoSimulatedDrivesShowTheirLinesAndTheDiscOfTheFirst) {
     const QImage shot = w.grab().toImage();
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(QDir::temp().filePath(QStringLiteral("velkor-main-window.png"))));
+    w.cboDrives->showPopup();
+    const QImage lines = w.cboDrives->view()->window()->grab().toImage();
+    w.cboDrives->hidePopup();
+    EXPECT_TRUE(lines.save(QDir::temp().filePath(QStringLiteral("velkor-drive-list.png"))));
 }
 
 // A bus that counts every use: the machine's drives must not be looked at.

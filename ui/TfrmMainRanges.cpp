@@ -47,6 +47,19 @@ void SetMsf(QSpinBox* m, QSpinBox* s, QSpinBox* f, int lba) {
     f->setValue(LBAToFrames(lba));
 }
 
+// Shows what is being measured and waits up to 60 s for the drive; false, with the reason in
+// panel 0 (the sense text, or what kept the command from the drive), when it is not ready.
+bool ReadyForSize(TfrmMain& w, const QString& measuring) {
+    w.SetStatus(measuring + QStringLiteral(" ..."));
+    w.Device->WaitReady(60);
+    if (!w.Device->TestUnitReady()) {
+        w.SetStatus(QString::fromStdString(CommandFailureText(*w.Device)));
+        return false;
+    }
+    w.ClearStatus();
+    return true;
+}
+
 }  // namespace
 
 struct TfrmMain::RangeEdits {
@@ -74,13 +87,7 @@ void TfrmMain::ConnectRangeHandlers() {
 int TfrmMain::DetectDiscSize() {
     if (!Device) return 0;
     DriveOperation operation(*this);
-    SetStatus(Msg(14) + QStringLiteral(" ..."));
-    Device->WaitReady(60);
-    if (!Device->TestUnitReady()) {
-        SetStatus(QString::fromStdString(CommandFailureText(*Device)));
-        return 0;
-    }
-    ClearStatus();
+    if (!ReadyForSize(*this, Msg(14))) return 0;
     const int code = Device->GetDiscType();
     std::int64_t size = 0;
     if (code == kDvdPlusRw) {
@@ -109,13 +116,7 @@ int TfrmMain::DetectDiscSize() {
 int TfrmMain::DetectDiscRawSize() {
     if (!Device) return 0;
     DriveOperation operation(*this);
-    SetStatus(Msg(19) + QStringLiteral(" ..."));
-    Device->WaitReady(60);
-    if (!Device->TestUnitReady()) {
-        SetStatus(QString::fromStdString(CommandFailureText(*Device)));
-        return 0;
-    }
-    ClearStatus();
+    if (!ReadyForSize(*this, Msg(19))) return 0;
     const int size = static_cast<int>(Device->GetCapacity());
     QString message = Msg(20) + QStringLiteral(" : ") + QString::number(size) + QLatin1Char(' ') + Msg(17);
     if (Device->GetDiscType() == kDvdPlusRw && !Device->IsFormatted()) message += QStringLiteral(" (") + Msg(21) + QLatin1Char(')');

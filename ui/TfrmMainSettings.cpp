@@ -44,6 +44,15 @@ void SetSpinText(QSpinBox* box, const QString& text) {
     if (ok) box->setValue(value);
 }
 
+// The picked item of a speed list, stored and kept for the family the list shows: the CD list
+// has 12 lines, the DVD list 8.
+void KeepSpeed(const QComboBox* list, const char* cdName, int& cd, const char* dvdName, int& dvd) {
+    const int item = list->currentIndex();
+    const bool cdList = list->count() > 8;
+    WriteInt(cdList ? cdName : dvdName, item);
+    (cdList ? cd : dvd) = item;
+}
+
 // The settings of the four charts chBLER1, chBLER2, chATIP1, chATIP2, in that order.
 struct ChartNames {
     const char* Log;
@@ -164,27 +173,8 @@ void TfrmMain::SaveSettings() {
     WriteBool("PERF_TESTWRITE", chkTestWrite->isChecked());
 }
 
-void TfrmMain::cboSpeed0Change() {
-    const int item = cboSpeed0->currentIndex();
-    // The CD list has 12 lines, the DVD list 8.
-    if (cboSpeed0->count() > 8) {
-        WriteInt("BLER_SPEED_CD", item);
-        BlerSpeedCD = item;
-    } else {
-        WriteInt("BLER_SPEED_DVD", item);
-        BlerSpeedDVD = item;
-    }
-}
+void TfrmMain::cboSpeed0Change() { KeepSpeed(cboSpeed0, "BLER_SPEED_CD", BlerSpeedCD, "BLER_SPEED_DVD", BlerSpeedDVD); }
 
-void TfrmMain::cboSpeed1Change() {
-    const int item = cboSpeed1->currentIndex();
-    if (cboSpeed1->count() > 8) {
-        WriteInt("ATIP_SPEED_CD", item);
-        AtipSpeedCD = item;
-    } else {
-        WriteInt("ATIP_SPEED_DVD", item);
-        AtipSpeedDVD = item;
-    }
-}
+void TfrmMain::cboSpeed1Change() { KeepSpeed(cboSpeed1, "ATIP_SPEED_CD", AtipSpeedCD, "ATIP_SPEED_DVD", AtipSpeedDVD); }
 
 }  // namespace velkor::ui

@@ -187,6 +187,7 @@ TEST_F(StartupTest, TheSplashShowsTheVersionAndClosesOnItsTimer) {
     ASSERT_NE(splash, nullptr);
     EXPECT_TRUE(splash->Timer1->isActive()) << "enabled when the window is shown";
     EXPECT_EQ(splash->Timer1->interval(), 2000);
+    EXPECT_TRUE(splash->grab().toImage().save(QDir::temp().filePath(QStringLiteral("velkor-splash.png"))));
     splash->Timer1Timer();
     EXPECT_FALSE(splash->isVisible());
 }

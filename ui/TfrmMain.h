@@ -492,6 +492,9 @@ public:
     // ---- Disc detection and description: TfrmMainDisc.cpp -------------------------------
     void RefreshDiscInfo();
     void tmrCheckDiscTimer();
+    // The BLER counter names of the disc family last described ("C1"/"C2" or "PI"/"PIF"): again
+    // after a language file is applied, since the file's captions are the CD ones.
+    void ShowCounterNames();
 
     // ---- Test ranges and disc size: TfrmMainRanges.cpp -----------------------------------
     int DetectDiscSize();
@@ -615,6 +618,7 @@ private:
     int pickedDrive_ = 0;  // the line of cboDrives last selected, restored when a pick is refused
     bool terminating_ = false;
     bool drivesFound_ = false;  // the start found drives: the settings were loaded, and are saved
+    bool discIsDvd_ = false;     // the family RefreshDiscInfo last described
 
     // TfrmMainLayout.cpp: the view of the lower series inside the upper chart.
     SeriesBars* combinedBLER_ = nullptr;

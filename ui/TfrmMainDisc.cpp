@@ -63,8 +63,8 @@ void TfrmMain::RefreshDiscInfo() {
     const int code = Device->GetDiscType();
     const bool dvd = code >= kFirstDvdCode;
 
-    lblStatusC10->setText(dvd ? QStringLiteral("PI") : QStringLiteral("C1"));
-    lblStatusC20->setText(dvd ? QStringLiteral("PIF") : QStringLiteral("C2"));
+    discIsDvd_ = dvd;
+    ShowCounterNames();
     SetChartTitleText(chBLER1, dvd ? QStringLiteral("PI") : QStringLiteral("C1"));
     SetChartTitleText(chBLER2, dvd ? QStringLiteral("PIF") : QStringLiteral("C2"));
     SetChartTitleText(chATIP1, dvd ? QStringLiteral("ADER %") : QStringLiteral("ATER %"));
@@ -107,6 +107,11 @@ void TfrmMain::RefreshDiscInfo() {
 
     SetDiscStatus(QLatin1Char('(') + QString::number(code) + QStringLiteral(") ") + description);
     DiscInfoLoaded = true;
+}
+
+void TfrmMain::ShowCounterNames() {
+    lblStatusC10->setText(discIsDvd_ ? QStringLiteral("PI") : QStringLiteral("C1"));
+    lblStatusC20->setText(discIsDvd_ ? QStringLiteral("PIF") : QStringLiteral("C2"));
 }
 
 void TfrmMain::tmrCheckDiscTimer() {

@@ -88,6 +88,7 @@ void TfrmMain::NoDriveExit(bool accessDenied) {
 void TfrmMain::FormCreate() {
     if (auto* splash = dynamic_cast<TSplash*>(Splash)) splash->Timer1->start();
     ApplyLanguageSetting({smlFrm, smlMsg});
+    if (drivesFound_) ShowCounterNames();
     // After the no-drive box the window is never shown: the program ends.
     if (!terminating_) show();
 }

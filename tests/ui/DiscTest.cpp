@@ -66,6 +66,14 @@ TEST_F(DiscTest, TheDiscFamilySetsCountersTitlesSpeedsAndTheTransferRateChart) {
     }
 }
 
+TEST_F(DiscTest, AChosenLanguageFileKeepsTheCounterNamesOfTheDiscShown) {
+    OSInfo::WriteStr("Velkor", "LanguageFile", "/somewhere/English.ini");
+    AddDrive("dvdwriter", "dvd-r");
+    ui::TfrmMain& w = MakeWindow();
+    EXPECT_EQ(w.lblStatusC10->text(), QStringLiteral("PI"));
+    EXPECT_EQ(w.lblStatusC20->text(), QStringLiteral("PIF"));
+}
+
 TEST_F(DiscTest, ARecordableCdShowsItsAtipTimesAndMaker) {
     AddDrive("cdrw", "cdr-blank");
     ui::TfrmMain& w = MakeWindow();

@@ -49,6 +49,16 @@ TEST_F(RangesTest, CheckSizeOnADualLayerDvdNamesTheEndOfLayerZero) {
         << w.SbarPanel0->text().toStdString();
 }
 
+TEST_F(RangesTest, AFailedLayerQueryShowsTheEndOfLayerZeroAsMinusOne) {
+    auto drive = AddDrive("dvdwriter", "dvd-r");
+    ui::TfrmMain& w = MakeWindow();
+    // The DVD structures cannot be read: 0 layers, a layer 0 of size 0.
+    drive->AddFault(SimFault::SenseTimes(0xAD, 1, 1000, 0x05, 0x24, 0x00));
+    w.cmdChkDiscSize0->click();
+    EXPECT_TRUE(w.SbarPanel0->text().endsWith(QStringLiteral(" blocks, layer 0 end address : -1")))
+        << w.SbarPanel0->text().toStdString();
+}
+
 TEST_F(RangesTest, WithoutADiscTheSenseIsShownAndTheEditsStay) {
     AddDrive("dvdwriter", "none");
     ui::TfrmMain& w = MakeWindow();

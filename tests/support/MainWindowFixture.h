@@ -26,8 +26,9 @@
 
 namespace velkor::test {
 
-// One QApplication for the whole test program.
+// One QApplication for the whole test program (the one already made, if any).
 inline QApplication& TestApplication() {
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
     static int argc = 1;
     static char name[] = "velkor-test";
     static char* argv[] = {name, nullptr};

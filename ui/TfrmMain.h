@@ -26,6 +26,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QCustomPlot;
 class QCPGraph;
 class QGroupBox;
@@ -548,6 +549,11 @@ public:
     void cmdThanksClick();
     void cmdSetupClick();
     void cmdChkUpdateClick();
+    // Wires the menu items and toolbar buttons above to their handlers.
+    void ConnectToolHandlers();
+    // Shows a tool window modally on the current drive: the disc-check timer is off while it is
+    // open, and the disc is looked at once after it closed.
+    void ShowToolWindow(QDialog& window);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

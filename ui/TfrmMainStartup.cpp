@@ -21,6 +21,7 @@ void TfrmMain::StartUp() {
     ConnectSettingHandlers();
     ConnectDiscHandlers();
     ConnectRangeHandlers();
+    ConnectToolHandlers();
 
     hide();
     Initializing = true;

@@ -1,0 +1,129 @@
+#include <QApplication>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <typeinfo>
+
+#include "drive/AtapiDevice.h"
+#include "support/MainWindowFixture.h"
+#include "ui/TSplash.h"
+#include "ui/tools/TBitSetting.h"
+#include "ui/tools/TChkUpdate.h"
+#include "ui/tools/TRPC.h"
+#include "ui/update/UpdateProtocol.h"
+
+namespace velkor::ui {
+namespace {
+
+constexpr uint8_t kGetEventStatus = 0x4A;  // the disc-check timer's tray question
+
+int CountIn(const std::vector<SimCommand>& log, size_t from, size_t to, uint8_t opcode) {
+    int n = 0;
+    for (size_t i = from; i < to && i < log.size(); ++i) n += log[i].Cdb[0] == opcode;
+    return n;
+}
+
+class ToolLaunchersTest : public test::MainWindowTest {
+protected:
+    struct Opened {
+        const std::type_info* Type = nullptr;
+        AtapiDevice* Device = nullptr;
+        bool Modal = false;
+        bool TimerActive = true;
+        size_t LogAtOpen = 0;
+        size_t LogAtClose = 0;
+    };
+
+    // Clicks, waits for the modal window that opens, notes what it is, and closes it a moment
+    // later (the click returns once it has closed).
+    Opened Launch(const std::function<void()>& click) {
+        Opened seen;
+        QTimer poll;
+        poll.setInterval(5);
+        int polls = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal && !seen.Type && ++polls > 400) {
+                // Nothing modal came up: close whatever opened, so the test fails instead of hanging.
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w != window_.get() && w->isVisible()) w->close();
+            }
+            if (!modal || seen.Type) return;
+            seen.Type = &typeid(*modal);
+            seen.Modal = modal->isModal();
+            if (auto* tool = dynamic_cast<ToolWindow*>(modal)) seen.Device = tool->GetDevice();
+            seen.TimerActive = window_->tmrCheckDisc->isActive();
+            seen.LogAtOpen = drive_->Log().size();
+            QTimer::singleShot(40, modal, [&seen, modal, this] {
+                seen.LogAtClose = drive_->Log().size();
+                modal->close();
+            });
+        });
+        poll.start();
+        click();
+        poll.stop();
+        return seen;
+    }
+
+    void SetUp() override {
+        AddDrive("dvdwriter", "dvd+r-blank");
+        drive_ = AddDrive("dvdwriter", "dvd+rw");
+        MakeWindow();
+        // The second drive is the current one.
+        window_->cboDrives->setCurrentIndex(1);
+        window_->cboDrivesChange();
+        ASSERT_TRUE(window_->tmrCheckDisc->isActive());
+    }
+
+    std::shared_ptr<SimDrive> drive_;
+    // The update window starts its check by itself: it may only reach this machine.
+    ScopedUpdateServer server_{QUrl(QStringLiteral("http://127.0.0.1:9/"))};
+};
+
+TEST_F(ToolLaunchersTest, EveryToolWindowOpensModallyOnTheCurrentDriveWithoutTheDiscCheck) {
+    struct Case {
+        const char* name;
+        std::function<void(TfrmMain&)> click;
+        const std::type_info& type;
+        bool takesDrive;
+    };
+    const Case cases[] = {
+        {"Region Setting", [](TfrmMain& w) { w.cmdRPC->trigger(); }, typeid(TRPC), true},
+        {"Bit Setting", [](TfrmMain& w) { w.cmdBitSetting->trigger(); }, typeid(TBitSetting), true},
+        {"Check new version", [](TfrmMain& w) { w.cmdChkUpdate->click(); }, typeid(TChkUpdate), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Opened seen = Launch([&] { c.click(*window_); });
+        ASSERT_TRUE(seen.Type);
+        EXPECT_EQ(*seen.Type, c.type);
+        EXPECT_TRUE(seen.Modal);
+        if (c.takesDrive) {
+            EXPECT_EQ(seen.Device, window_->Device.get());
+        }
+        EXPECT_FALSE(seen.TimerActive);
+        const auto log = drive_->Log();
+        EXPECT_EQ(CountIn(log, seen.LogAtOpen, seen.LogAtClose, kGetEventStatus), 0);
+        // After it closed: the disc is looked at once and the timer runs again.
+        EXPECT_EQ(CountIn(log, seen.LogAtClose, log.size(), kGetEventStatus), 1);
+        EXPECT_TRUE(window_->tmrCheckDisc->isActive());
+        EXPECT_EQ(window_->findChildren<ToolWindow*>().size(), 0);  // deleted
+    }
+}
+
+TEST_F(ToolLaunchersTest, TheAboutWindowIsTheSplashShownAgain) {
+    const Opened first = Launch([&] { window_->cmdAbout->trigger(); });
+    ASSERT_TRUE(first.Type);
+    EXPECT_EQ(*first.Type, typeid(TSplash));
+    QWidget* splash = window_->Splash;
+    const Opened second = Launch([&] { window_->cmdAbout->trigger(); });
+    ASSERT_TRUE(second.Type);
+    EXPECT_EQ(window_->Splash, splash);
+    EXPECT_EQ(window_->findChildren<TSplash*>().size(), 1);
+}
+
+}  // namespace
+}  // namespace velkor::ui

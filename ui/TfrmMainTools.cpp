@@ -1,0 +1,78 @@
+// The menu and toolbar handlers that open the tool windows and the about window, and what the
+// main window reads again after the setup window.
+#include "ui/TfrmMain.h"
+
+#include "drive/AtapiDevice.h"
+#include "ui/TSplash.h"
+#include "ui/tools/TBitSetting.h"
+#include "ui/tools/TChkUpdate.h"
+#include "ui/tools/TRPC.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QTimer>
+#include <QToolButton>
+
+namespace velkor::ui {
+
+void TfrmMain::ConnectToolHandlers() {
+    const auto onTrigger = [this](QAction* item, void (TfrmMain::*handler)()) {
+        connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    };
+    onTrigger(cmdBitSetting, &TfrmMain::cmdBitSettingClick);
+    onTrigger(cmdRPC, &TfrmMain::cmdRPCClick);
+    onTrigger(cmdAbout, &TfrmMain::cmdAboutClick);
+    connect(cmdChkUpdate, &QToolButton::clicked, this, [this] { cmdChkUpdateClick(); });
+}
+
+void TfrmMain::ShowToolWindow(QDialog& window) {
+    // The timer's tray checks would reach the drive between the window's own commands.
+    const bool watching = tmrCheckDisc->isActive();
+    tmrCheckDisc->stop();
+    window.exec();
+    if (watching) {
+        // The disc may have been changed, or written, meanwhile.
+        DiscInfoLoaded = false;
+        tmrCheckDiscTimer();
+    }
+}
+
+void TfrmMain::cmdRPCClick() {
+    if (DriveBusy()) return;
+    TRPC window(this);
+    window.SetDevice(Device.get());
+    ShowToolWindow(window);
+}
+
+void TfrmMain::cmdBitSettingClick() {
+    if (DriveBusy()) return;
+    TBitSetting window(this);
+    window.SetDevice(Device.get());
+    ShowToolWindow(window);
+}
+
+void TfrmMain::cmdChkUpdateClick() {
+    TChkUpdate window(this);
+    bool quit = false;
+    connect(&window, &TChkUpdate::QuitRequested, this, [&quit] { quit = true; });
+    ShowToolWindow(window);
+    // The setup went to the desktop: the program ends so that it can be installed.
+    if (quit) QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TfrmMain::cmdAboutClick() {
+    // One splash serves the start and every about: a new one per click would stay alive until
+    // the program ends.
+    auto* splash = dynamic_cast<TSplash*>(Splash);
+    if (!splash) {
+        splash = new TSplash(this);
+        Splash = splash;
+    }
+    // The start-up showing may still be on screen with its timer running: that timer would close
+    // the about window under the user's eyes, and a window already shown would not become modal.
+    splash->Timer1->stop();
+    splash->hide();
+    splash->exec();
+}
+
+}  // namespace velkor::ui

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -551,9 +552,9 @@ public:
     void cmdChkUpdateClick();
     // Wires the menu items and toolbar buttons above to their handlers.
     void ConnectToolHandlers();
-    // Shows a tool window modally on the current drive: the disc-check timer is off while it is
-    // open, and the disc is looked at once after it closed.
-    void ShowToolWindow(QDialog& window);
+    // Runs the window's own start, then shows it modally: the disc-check timer is off from the
+    // start until it closed, and the disc is looked at once after.
+    void ShowToolWindow(QDialog& window, const std::function<void()>& start = nullptr);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -3,10 +3,17 @@
 #include "ui/TfrmMain.h"
 
 #include "drive/AtapiDevice.h"
+#include "drive/OSInfo.h"
+#include "lang/LanguageSetting.h"
 #include "ui/TSplash.h"
 #include "ui/tools/TBitSetting.h"
 #include "ui/tools/TChkUpdate.h"
 #include "ui/tools/TRPC.h"
+#include "ui/tools/frmDiscInfo.h"
+#include "ui/tools/frmDiscLib.h"
+#include "ui/tools/frmDriveInfo.h"
+#include "ui/tools/frmThanks.h"
+#include "ui/tools/frmVLSetup.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -21,14 +28,20 @@ void TfrmMain::ConnectToolHandlers() {
     };
     onTrigger(cmdBitSetting, &TfrmMain::cmdBitSettingClick);
     onTrigger(cmdRPC, &TfrmMain::cmdRPCClick);
+    onTrigger(cmdDiscInfo, &TfrmMain::cmdDiscInfoClick);
+    onTrigger(cmdDriveInfo, &TfrmMain::cmdDriveInfoClick);
+    onTrigger(cmdDiscLib, &TfrmMain::cmdDiscLibClick);
     onTrigger(cmdAbout, &TfrmMain::cmdAboutClick);
+    onTrigger(cmdThanks, &TfrmMain::cmdThanksClick);
+    connect(cmdSetup, &QToolButton::clicked, this, [this] { cmdSetupClick(); });
     connect(cmdChkUpdate, &QToolButton::clicked, this, [this] { cmdChkUpdateClick(); });
 }
 
-void TfrmMain::ShowToolWindow(QDialog& window) {
+void TfrmMain::ShowToolWindow(QDialog& window, const std::function<void()>& start) {
     // The timer's tray checks would reach the drive between the window's own commands.
     const bool watching = tmrCheckDisc->isActive();
     tmrCheckDisc->stop();
+    if (start) start();
     window.exec();
     if (watching) {
         // The disc may have been changed, or written, meanwhile.
@@ -49,6 +62,45 @@ void TfrmMain::cmdBitSettingClick() {
     TBitSetting window(this);
     window.SetDevice(Device.get());
     ShowToolWindow(window);
+}
+
+void TfrmMain::cmdDiscInfoClick() {
+    if (DriveBusy()) return;
+    TDiscInfo window(this);
+    window.SetDevice(Device.get());
+    ShowToolWindow(window, [&window] { window.cmdQueryClick(); });
+}
+
+void TfrmMain::cmdDriveInfoClick() {
+    if (DriveBusy()) return;
+    TDriveInfo window(this);
+    window.SetDevice(Device.get());
+    ShowToolWindow(window, [&window] { window.Timer1->start(); });  // its tick runs the query
+}
+
+void TfrmMain::cmdDiscLibClick() {
+    if (DriveBusy()) return;
+    TDiscLib window(this);
+    window.SetDevice(Device.get());
+    ShowToolWindow(window);
+}
+
+void TfrmMain::cmdThanksClick() {
+    TThanks window(this);
+    ShowToolWindow(window);
+}
+
+void TfrmMain::cmdSetupClick() {
+    if (DriveBusy()) return;
+    {
+        TVLSetup window(this);
+        window.SetDevice(Device.get());
+        ShowToolWindow(window);
+    }
+    // What the setup window may have changed: the language applies at once, an empty setting
+    // keeps the current one; the summary switch is used by the next test.
+    ApplyLanguageSetting({smlFrm, smlMsg});
+    ShowSummaryRpt = OSInfo::ReadInt("Velkor", "ShowSummaryReport", 1) != 0;
 }
 
 void TfrmMain::cmdChkUpdateClick() {

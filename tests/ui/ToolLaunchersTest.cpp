@@ -8,12 +8,23 @@
 #include <typeinfo>
 
 #include "drive/AtapiDevice.h"
+#include "drive/OSInfo.h"
+#include "lang/ProgramFolder.h"
 #include "support/MainWindowFixture.h"
 #include "ui/TSplash.h"
 #include "ui/tools/TBitSetting.h"
 #include "ui/tools/TChkUpdate.h"
 #include "ui/tools/TRPC.h"
+#include "ui/tools/frmDiscInfo.h"
+#include "ui/tools/frmDiscLib.h"
+#include "ui/tools/frmDriveInfo.h"
+#include "ui/tools/frmThanks.h"
+#include "ui/tools/frmVLSetup.h"
 #include "ui/update/UpdateProtocol.h"
+
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <fstream>
 
 namespace velkor::ui {
 namespace {
@@ -37,9 +48,9 @@ protected:
         size_t LogAtClose = 0;
     };
 
-    // Clicks, waits for the modal window that opens, notes what it is, and closes it a moment
+    // Clicks, waits for the modal window that opens, notes what it is, and closes it openMs
     // later (the click returns once it has closed).
-    Opened Launch(const std::function<void()>& click) {
+    Opened Launch(const std::function<void()>& click, int openMs = 40) {
         Opened seen;
         QTimer poll;
         poll.setInterval(5);
@@ -57,7 +68,7 @@ protected:
             if (auto* tool = dynamic_cast<ToolWindow*>(modal)) seen.Device = tool->GetDevice();
             seen.TimerActive = window_->tmrCheckDisc->isActive();
             seen.LogAtOpen = drive_->Log().size();
-            QTimer::singleShot(40, modal, [&seen, modal, this] {
+            QTimer::singleShot(openMs, modal, [&seen, modal, this] {
                 seen.LogAtClose = drive_->Log().size();
                 modal->close();
             });
@@ -69,7 +80,7 @@ protected:
     }
 
     void SetUp() override {
-        AddDrive("dvdwriter", "dvd+r-blank");
+        first_ = AddDrive("dvdwriter", "dvd+r-blank");
         drive_ = AddDrive("dvdwriter", "dvd+rw");
         MakeWindow();
         // The second drive is the current one.
@@ -78,6 +89,7 @@ protected:
         ASSERT_TRUE(window_->tmrCheckDisc->isActive());
     }
 
+    std::shared_ptr<SimDrive> first_;
     std::shared_ptr<SimDrive> drive_;
     // The update window starts its check by itself: it may only reach this machine.
     ScopedUpdateServer server_{QUrl(QStringLiteral("http://127.0.0.1:9/"))};
@@ -89,15 +101,24 @@ TEST_F(ToolLaunchersTest, EveryToolWindowOpensModallyOnTheCurrentDriveWithoutThe
         std::function<void(TfrmMain&)> click;
         const std::type_info& type;
         bool takesDrive;
+        bool queriesAtOnce;  // the window's own start sends commands
+        int openMs;
     };
     const Case cases[] = {
-        {"Region Setting", [](TfrmMain& w) { w.cmdRPC->trigger(); }, typeid(TRPC), true},
-        {"Bit Setting", [](TfrmMain& w) { w.cmdBitSetting->trigger(); }, typeid(TBitSetting), true},
-        {"Check new version", [](TfrmMain& w) { w.cmdChkUpdate->click(); }, typeid(TChkUpdate), false},
+        {"Disc", [](TfrmMain& w) { w.cmdDiscInfo->trigger(); }, typeid(TDiscInfo), true, true, 40},
+        {"Drive", [](TfrmMain& w) { w.cmdDriveInfo->trigger(); }, typeid(TDriveInfo), true, true, 700},
+        {"Region Setting", [](TfrmMain& w) { w.cmdRPC->trigger(); }, typeid(TRPC), true, false, 40},
+        {"Bit Setting", [](TfrmMain& w) { w.cmdBitSetting->trigger(); }, typeid(TBitSetting), true, false, 40},
+        {"Supported Media", [](TfrmMain& w) { w.cmdDiscLib->trigger(); }, typeid(TDiscLib), true, false, 40},
+        {"Thanks", [](TfrmMain& w) { w.cmdThanks->trigger(); }, typeid(TThanks), false, false, 40},
+        {"Setup", [](TfrmMain& w) { w.cmdSetup->click(); }, typeid(TVLSetup), true, false, 40},
+        {"Check new version", [](TfrmMain& w) { w.cmdChkUpdate->click(); }, typeid(TChkUpdate), false, false, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Opened seen = Launch([&] { c.click(*window_); });
+        const size_t firstBefore = first_->Log().size();
+        const size_t before = drive_->Log().size();
+        const Opened seen = Launch([&] { c.click(*window_); }, c.openMs);
         ASSERT_TRUE(seen.Type);
         EXPECT_EQ(*seen.Type, c.type);
         EXPECT_TRUE(seen.Modal);
@@ -106,7 +127,11 @@ TEST_F(ToolLaunchersTest, EveryToolWindowOpensModallyOnTheCurrentDriveWithoutThe
         }
         EXPECT_FALSE(seen.TimerActive);
         const auto log = drive_->Log();
-        EXPECT_EQ(CountIn(log, seen.LogAtOpen, seen.LogAtClose, kGetEventStatus), 0);
+        if (c.queriesAtOnce) {
+            EXPECT_GT(seen.LogAtClose, before);  // the window's query reached the current drive
+        }
+        EXPECT_EQ(first_->Log().size(), firstBefore);
+        EXPECT_EQ(CountIn(log, before, seen.LogAtClose, kGetEventStatus), 0);
         // After it closed: the disc is looked at once and the timer runs again.
         EXPECT_EQ(CountIn(log, seen.LogAtClose, log.size(), kGetEventStatus), 1);
         EXPECT_TRUE(window_->tmrCheckDisc->isActive());
@@ -123,6 +148,30 @@ TEST_F(ToolLaunchersTest, TheAboutWindowIsTheSplashShownAgain) {
     ASSERT_TRUE(second.Type);
     EXPECT_EQ(window_->Splash, splash);
     EXPECT_EQ(window_->findChildren<TSplash*>().size(), 1);
+}
+
+// A language file picked in another folder is taken from the program's folder and applies at
+// once; the summary switch is read again.
+TEST_F(ToolLaunchersTest, AfterTheSetupWindowTheLanguageAndTheSummarySwitchAreReadAgain) {
+    QTemporaryDir programFolder;
+    ScopedProgramFolder folderScope(programFolder.path() + QLatin1Char('/'));
+    std::ofstream(programFolder.filePath("Deutsch.ini").toStdString())
+        << "[TfrmMain]\r\ntabBLER_Caption=Fehlerrate\r\nStr7=Diagramm wird gezeichnet\r\n";
+    OSInfo::WriteStr("Velkor", "LanguageFile", "/home/someone/languages/Deutsch.ini");
+    OSInfo::WriteInt("Velkor", "ShowSummaryReport", 0);
+    window_->ShowSummaryRpt = true;
+
+    Launch([&] { window_->cmdSetup->click(); });
+    EXPECT_EQ(window_->pgFun->tabText(0), "Fehlerrate");
+    EXPECT_EQ(window_->Msg(7), "Diagramm wird gezeichnet");
+    EXPECT_FALSE(window_->ShowSummaryRpt);
+
+    // An empty setting keeps the language.
+    OSInfo::WriteStr("Velkor", "LanguageFile", "");
+    OSInfo::WriteInt("Velkor", "ShowSummaryReport", 1);
+    Launch([&] { window_->cmdSetup->click(); });
+    EXPECT_EQ(window_->Msg(7), "Diagramm wird gezeichnet");
+    EXPECT_TRUE(window_->ShowSummaryRpt);
 }
 
 }  // namespace

@@ -54,6 +54,11 @@ void TChkUpdate::ShowLog() {
     Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
 }
 
+void TChkUpdate::resizeEvent(QResizeEvent* event) {
+    ToolWindow::resizeEvent(event);
+    Memo1->setGeometry(rect());  // the log fills the window
+}
+
 void TChkUpdate::done(int result) {
     // Closing ends the check: a transfer stops and its partial file goes.
     tmrAuto->stop();

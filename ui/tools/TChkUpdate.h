@@ -31,6 +31,9 @@ public:
     QTimer* tmrAuto = nullptr;
     TsmlMsgLangRes* smlMsg = nullptr;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 signals:
     // The setup was handed to the desktop: the program should end.
     void QuitRequested();

@@ -26,10 +26,33 @@ std::string AccessDeniedText(const std::string& devicePath) {
            "is missing).";
 }
 
-std::string AccessDeniedText(AtapiDevice& device) {
+namespace {
+
+// The two ways Linux lets a program reach the drives' full command set, in one line.
+constexpr char kAccessRemedies[] =
+    "Give the program the capability CAP_SYS_RAWIO to use the drive through /dev/srN, or use the ASPI "
+    "driver with read/write access to the drive's /dev/sgN node.";
+
+std::string SelectedPath(const AtapiDevice& device) {
     const DriveEntry* entry = device.GetSelectedDrive();
-    if (!entry) return AccessDeniedText(std::string());
-    return AccessDeniedText(std::string(entry->RootPath, ::strnlen(entry->RootPath, sizeof entry->RootPath)));
+    if (!entry) return std::string();
+    return std::string(entry->RootPath, ::strnlen(entry->RootPath, sizeof entry->RootPath));
+}
+
+}  // namespace
+
+std::string AccessDeniedText(AtapiDevice& device) { return AccessDeniedText(SelectedPath(device)); }
+
+std::string AccessDeniedStatus(const AtapiDevice& device) {
+    std::string path = SelectedPath(device);
+    if (path.empty()) path = "the drive's device";
+    return "Permission denied: the system did not pass the command to " + path + ". " + kAccessRemedies;
+}
+
+std::string DiscoveryDeniedText() {
+    return std::string("Permission denied: the drives could not be opened (the user needs read/write access to "
+                       "/dev/srN, usually through the group cdrom). ") +
+           kAccessRemedies;
 }
 
 }  // namespace velkor

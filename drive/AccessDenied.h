@@ -22,5 +22,11 @@ bool LastCommandDenied(const AtapiDevice& device);
 std::string AccessDeniedText(const std::string& devicePath);
 // The same for the drive object's current drive.
 std::string AccessDeniedText(AtapiDevice& device);
+// The same in one line, for a status bar.
+std::string AccessDeniedStatus(const AtapiDevice& device);
+
+// What the user sees when discovery could not open any drive for lack of permission: the
+// missing permission and both ways to grant it, in one line.
+std::string DiscoveryDeniedText();
 
 }  // namespace velkor

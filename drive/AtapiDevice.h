@@ -336,6 +336,7 @@ public:
     const char* GetRevision() const { return Revision; }
     // The current drive's entry; null while none is selected.
     DriveEntry* GetSelectedDrive();
+    const DriveEntry* GetSelectedDrive() const;
     // Entry i when i is below the drive count and present; else null.
     DriveEntry* GetDrive(int i);
     uint8_t* GetReadBuffer() { return ReadBuf.get(); }

@@ -1,5 +1,6 @@
 // The last command's sense, the lookup tables and the accessors of the drive table and buffers.
 #include <span>
+#include <utility>
 
 #include "drive/AtapiDevice.h"
 #include "drive/BigEndian.h"
@@ -46,6 +47,10 @@ const char* AtapiDevice::FindFlashChip(uint8_t makerId, uint8_t deviceId) {
 }
 
 DriveEntry* AtapiDevice::GetSelectedDrive() {
+    return const_cast<DriveEntry*>(std::as_const(*this).GetSelectedDrive());
+}
+
+const DriveEntry* AtapiDevice::GetSelectedDrive() const {
     if (CurrentDrive < 0 || CurrentDrive >= DriveCount || !Drives[CurrentDrive].Present) return nullptr;
     return &Drives[CurrentDrive];
 }

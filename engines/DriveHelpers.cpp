@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "drive/AccessDenied.h"
 #include "drive/AtapiDevice.h"
 #include "engines/EngineFormat.h"
 
@@ -21,29 +22,11 @@ bool FailedWithoutSense(const AtapiDevice& device) {
     return device.LastCommand.Status != CommandStatus::CheckCondition || device.LastCommand.SenseKey == 0;
 }
 
-namespace {
-
-// The two ways Linux lets a program reach the drives' full command set.
-constexpr char kAccessRemedies[] =
-    "Give the program the capability CAP_SYS_RAWIO to use the drive through /dev/srN, or use the ASPI driver "
-    "with read/write access to the drive's /dev/sgN node.";
-
-}  // namespace
-
-bool IsAccessDenied(uint32_t error) { return error == EPERM || error == EACCES; }
-
-std::string DiscoveryDeniedText() {
-    return std::string("Permission denied: the drives could not be opened (the user needs read/write access to "
-                       "/dev/srN, usually through the group cdrom). ") +
-           kAccessRemedies;
-}
-
 std::string CommandFailureText(const AtapiDevice& device) {
     const CommandRecord& last = device.LastCommand;
     if (last.Status == CommandStatus::CheckCondition && last.SenseKey != 0) return device.GetSenseText();
     const uint32_t error = device.LastError;
-    if (IsAccessDenied(error))
-        return std::string("Permission denied: the system did not pass the command to the drive. ") + kAccessRemedies;
+    if (IsAccessDeniedError(error)) return AccessDeniedStatus(device);
     if (last.TimedOut || error == AtapiDevice::kTimeoutError) return "The drive did not answer in time.";
     if (last.Status == CommandStatus::CheckCondition) return "The drive reported an error without sense data.";
     if (error != 0) return Format("The command did not reach the drive: %s.", std::strerror(static_cast<int>(error)));

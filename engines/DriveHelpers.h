@@ -26,13 +26,6 @@ inline constexpr const char* kShortAnswerText = "The drive's answer to a positio
 // The status text of a test whose drive object has no read buffer to receive answers in.
 inline constexpr const char* kNoReadBuffer = "The drive object has no read buffer.";
 
-// True when error (an errno) says the system refused access to a drive: EACCES or EPERM.
-bool IsAccessDenied(uint32_t error);
-
-// What the user sees when discovery could not open any drive for lack of permission: the
-// missing permission and both ways to grant it.
-std::string DiscoveryDeniedText();
-
 // True when the last command failed without the drive answering with sense data: a transport
 // error, a refusal by the system, a time-out.
 bool FailedWithoutSense(const AtapiDevice& device);

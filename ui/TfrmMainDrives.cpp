@@ -2,7 +2,7 @@
 #include "ui/TfrmMain.h"
 
 #include "drive/AtapiDevice.h"
-#include "engines/DriveHelpers.h"
+#include "drive/AccessDenied.h"
 
 #include <QAction>
 #include <QByteArray>
@@ -33,7 +33,7 @@ std::unique_ptr<AtapiDevice> TfrmMain::MakeDevice(int mode, bool& accessDenied) 
     } catch (...) {
         return nullptr;
     }
-    if (IsAccessDenied(device->LastError)) accessDenied = true;
+    if (IsAccessDeniedError(device->LastError)) accessDenied = true;
     // Failures are results and no command log is kept.
     device->ThrowOnError = 0;
     device->SpareFlag = 0;

@@ -3,7 +3,7 @@
 #include "ui/TfrmMain.h"
 
 #include "drive/AtapiDevice.h"
-#include "engines/DriveHelpers.h"
+#include "drive/AccessDenied.h"
 #include "lang/LanguageSetting.h"
 #include "lang/SMLFormLangRes.h"
 #include "lang/SMLMsgLangRes.h"

@@ -91,28 +91,32 @@ std::optional<QColor> QtDesktop::PickColor(QWidget* parent, const QColor& initia
     return c;
 }
 
-FileDialogResult QtDesktop::OpenFile(QWidget* parent, const FileDialogRequest& request) {
+namespace {
+
+using FileDialogFunction = QString (*)(QWidget*, const QString&, const QString&, const QString&,
+                                       QString*, QFileDialog::Options);
+
+FileDialogResult RunFileDialog(FileDialogFunction dialog, QWidget* parent,
+                               const FileDialogRequest& request) {
     QString selected = request.Filters.value(request.FilterIndex);
     const QString start = request.FileName.isEmpty()
                               ? request.Folder
                               : QFileInfo(request.Folder, request.FileName).filePath();
     FileDialogResult result;
-    result.Path = QFileDialog::getOpenFileName(parent, request.Caption, start,
-                                               request.Filters.join(QStringLiteral(";;")), &selected);
+    result.Path = dialog(parent, request.Caption, start, request.Filters.join(QStringLiteral(";;")),
+                         &selected, QFileDialog::Options());
     result.FilterIndex = FilterIndexOf(request.Filters, selected);
     return result;
 }
 
+}  // namespace
+
+FileDialogResult QtDesktop::OpenFile(QWidget* parent, const FileDialogRequest& request) {
+    return RunFileDialog(&QFileDialog::getOpenFileName, parent, request);
+}
+
 FileDialogResult QtDesktop::SaveFile(QWidget* parent, const FileDialogRequest& request) {
-    QString selected = request.Filters.value(request.FilterIndex);
-    const QString start = request.FileName.isEmpty()
-                              ? request.Folder
-                              : QFileInfo(request.Folder, request.FileName).filePath();
-    FileDialogResult result;
-    result.Path = QFileDialog::getSaveFileName(parent, request.Caption, start,
-                                               request.Filters.join(QStringLiteral(";;")), &selected);
-    result.FilterIndex = FilterIndexOf(request.Filters, selected);
-    return result;
+    return RunFileDialog(&QFileDialog::getSaveFileName, parent, request);
 }
 
 bool QtDesktop::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }

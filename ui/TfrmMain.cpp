@@ -86,6 +86,12 @@ const char* const kMessages[] = {
     "Str43=Average",
     "Str44=Total",
     "Str45=Errors",
+    "Str46=This test writes to the disc.",
+    "Str47=The disc will be written; what is written cannot be removed.",
+    "Str48=Everything on the disc will be erased and overwritten.",
+    "Str49=Start the test?",
+    "Str50=Test not completed",
+    "Str51=already exists. Replace it?",
 };
 
 const QString kChartHint = QStringLiteral("You can click right mouse button to change the settings.");
@@ -121,6 +127,7 @@ TfrmMain::TfrmMain(QWidget* parent) : Form(QStringLiteral("TfrmMain"), QStringLi
 
     BuildLanguage();
     MakeReporters();
+    ConnectTestControl();
 
     // Client area 792 x 573 at the desktop's centre (the window system places a new window).
     resize(792, 573);
@@ -131,9 +138,8 @@ TfrmMain::TfrmMain(QWidget* parent) : Form(QStringLiteral("TfrmMain"), QStringLi
 }
 
 TfrmMain::~TfrmMain() {
-    // A worker still blocked in a hand-over returns at once; the workers' destructors stop and
-    // join them before the lists they append to go.
-    CloseHandOvers();
+    // A running test is stopped and waited for before the lists it appends to go.
+    EndRunningTest();
     BlerThd.reset();
     AtipThd.reset();
     PerfThd.reset();

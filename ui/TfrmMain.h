@@ -60,6 +60,8 @@ namespace ui {
 
 class ChartSeries;
 class PageReporter;
+struct ReportFacts;
+struct ResultLists;
 class SeriesBars;
 
 class TfrmMain : public Form<QMainWindow> {
@@ -526,9 +528,17 @@ public:
     void FreeBlerList();
     void FreeDvdLists();
     void FreeAtipList();
+    // The window is closing: asks a running test to stop and waits for it with the event loop
+    // running; a worker stuck inside a drive command is left behind rather than waited for.
+    void EndRunningTest();
+    // How the last test ended (the report says when it did not complete).
+    EngineResult LastResult;
 
     // ---- Summary report: TfrmMainSummaryReport.cpp ---------------------------------------
     void WriteSummaryReport(int page);
+    // Where "Result.txt" goes: the folder the program started in, then the folder of the last
+    // confirmed save.
+    QString ReportFolder;
 
     // ---- Saving results: TfrmMainSaveResults.cpp -----------------------------------------
     void cmdSaveClick();
@@ -626,6 +636,20 @@ private:
     bool terminating_ = false;
     bool drivesFound_ = false;  // the start found drives: the settings were loaded, and are saved
     bool discIsDvd_ = false;     // the family RefreshDiscInfo last described
+
+    // TfrmMainTestControl.cpp: each page's start (false: refused, the reason shown), the
+    // question before a test that writes to the disc, the handlers' connections.
+    void ConnectTestControl();
+    bool StartBlerTest();
+    bool StartAtipTest();
+    bool StartPerfTest();
+    bool ConfirmDiscWrite(bool simulation);
+    bool closing_ = false;
+    // TfrmMainSummaryReport.cpp: what the report and the picture's band say about the last test.
+    ReportFacts CollectReportFacts(int page);
+    QString ReportDiscValue();
+    // TfrmMainSaveResults.cpp.
+    ResultLists CurrentResultLists() const;
 
     // TfrmMainLayout.cpp: the view of the lower series inside the upper chart.
     SeriesBars* combinedBLER_ = nullptr;

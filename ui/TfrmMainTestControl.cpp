@@ -1,17 +1,423 @@
-// Test control.
+// Test control: starting the test of the page shown, stopping it, and what follows its end.
 #include "ui/TfrmMain.h"
 
+#include "drive/AtapiDevice.h"
+#include "drive/IdentifyParser.h"
 #include "engines/AtipThread.h"
 #include "engines/BlerThread.h"
+#include "engines/EngineFormat.h"
+#include "engines/HandOverQueue.h"
 #include "engines/PerfThread.h"
+#include "ui/ChartLook.h"
+#include "ui/ChartSeries.h"
+#include "ui/IntegerText.h"
+#include "ui/common/Desktop.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <optional>
 
 namespace velkor::ui {
+namespace {
 
-void TfrmMain::ThreadDone(const EngineResult&) {
+// How long a closing window waits for a stopped test before leaving its worker behind: a drive
+// stuck inside one command must not keep the program from ending.
+constexpr int kCloseWaitMs = 10000;
+
+// An LBA edit: its text read as hexadecimal, the low 32 bits of the number.
+std::optional<uint32_t> HexLba(const QLineEdit* edit) {
+    const auto value = ParseInteger(QStringLiteral("0x") + edit->text());
+    if (!value) return std::nullopt;
+    return static_cast<uint32_t>(static_cast<uint64_t>(*value));
+}
+
+// A speed list: 0 for its first item (the drive's maximum), else the item's number ("16x").
+std::optional<float> ListSpeed(const QComboBox* combo) {
+    if (combo->currentIndex() == 0) return 0.0f;
+    const QString text = combo->currentText();
+    bool ok = false;
+    const float speed = text.left(text.size() - 1).toFloat(&ok);
+    if (!ok) return std::nullopt;
+    return speed;
+}
+
+QString NotAFloatText(const QString& text) {
+    return QStringLiteral("'%1' is not a valid floating point value").arg(text);
+}
+
+}  // namespace
+
+void TfrmMain::ConnectTestControl() {
+    connect(cmdStartTest, &QToolButton::clicked, this, [this] { cmdStartTestClick(); });
+    connect(cmdStopTest, &QToolButton::clicked, this, [this] { cmdStopTestClick(); });
+    connect(cmdSave, &QToolButton::clicked, this, [this] { cmdSaveClick(); });
+    connect(cmdTxRate, &QToolButton::clicked, this, [this] { cmdTxRateClick(); });
+    connect(cmdSeekTest, &QToolButton::clicked, this, [this] { cmdSeekTestClick(); });
+    connect(cmdRandSeek, &QPushButton::clicked, this, [this] { cmdRandSeekClick(); });
+    connect(cmd13Seek, &QPushButton::clicked, this, [this] { cmd13SeekClick(); });
+    connect(cmdFullSeek, &QPushButton::clicked, this, [this] { cmdFullSeekClick(); });
+    connect(cmdLTLSeek, &QPushButton::clicked, this, [this] { cmdLTLSeekClick(); });
+    ReportFolder = QDir::currentPath();
+}
+
+void TfrmMain::cmdStartTestClick() {
+    // A disc refresh or size detection is talking to the drive: a test must not interleave.
+    if (DriveBusy()) return;
+    DisableUI();
+    bool started = false;
+    switch (pgFun->currentIndex()) {
+    case 0: started = StartBlerTest(); break;
+    case 1: started = StartAtipTest(); break;
+    case 2: started = StartPerfTest(); break;
+    default: break;
+    }
+    if (!started) {
+        PerfKind = ptStartTest;
+        EnableUI();
+    }
+}
+
+bool TfrmMain::StartBlerTest() {
+    if (!SyncRangeBler()) return false;
+    BlerPrm = BlerParam{};
+    FreeBlerList();
+    FreeDvdLists();
+    BlerCDList = std::make_unique<BlerSampleList>();
+    BlerPIPOList = std::make_unique<BlerSampleList>();
+    BlerPIList = std::make_unique<BlerSingleSampleList>();
+    BlerPOList = std::make_unique<BlerSingleSampleList>();
+    BLERSeries1->Clear();
+    BLERSeries2->Clear();
+
+    const bool dvd = Device && Device->GetDiscType() >= disc_type::DvdRom;
+    BlerPrm.IsDVD = dvd;
+    BlerPrm.Device = Device.get();
+    BlerPrm.RealTime = 0;
+    for (QLineEdit* edit : {txtLBAS0, txtLBAE0}) {
+        if (!HexLba(edit)) {
+            ShowError(NotAnIntegerText(edit->text()));
+            return false;
+        }
+    }
+    BlerPrm.StartLBA = *HexLba(txtLBAS0);
+    BlerPrm.EndLBA = *HexLba(txtLBAE0);
+    SampleCount = 0;
+    BlerPrm.SampleCount = &SampleCount;
+    BlerPrm.ErrorCount = &ErrorCount;
+    const auto speed = ListSpeed(cboSpeed0);
+    if (!speed) {
+        ShowError(NotAFloatText(cboSpeed0->currentText()));
+        return false;
+    }
+    BlerPrm.Speed = *speed;
+    const auto piSum = static_cast<int16_t>(txtPISum0->value());
+    const auto poSum = static_cast<int16_t>(txtPOSum0->value());
+    BlerPrm.PIPOSum = piSum;
+    BlerPrm.PISum = piSum;
+    BlerPrm.POSum = poSum;
+    SameSums = piSum == poSum;
+    BlerPrm.Reporter = Reporter(0);
+    BlerPrm.CDList = BlerCDList.get();
+    BlerPrm.PIPOList = BlerPIPOList.get();
+    BlerPrm.PIList = BlerPIList.get();
+    BlerPrm.POList = BlerPOList.get();
+    BlerPrm.Color1 = Bler1Color;
+    BlerPrm.Color2 = Bler2Color;
+    BlerPrm.ErrorColor = BlerErrorColor;
+
+    // A sum counts ECC blocks: below one (or a number whose low 16 bits are 0 or negative)
+    // would make the scan divide by it.
+    if (!(BlerPrm.StartLBA < BlerPrm.EndLBA) || piSum < 1 || poSum < 1) {
+        SetStatus(Msg(4));
+        return false;
+    }
+    lblCurMax0->setText(Msg(5));
+    const QString first = dvd ? QStringLiteral("PI") : QStringLiteral("C1");
+    const QString second = dvd ? QStringLiteral("PIF") : QStringLiteral("C2");
+    lblStatusC10->setText(first);
+    lblStatusC20->setText(second);
+    SetChartTitleText(chBLER1, first);
+    SetChartTitleText(chBLER2, second);
+    BlerThd = std::make_unique<BlerThread>(&BlerPrm);
+    LastTestPage = 0;
+    BlerThd->Start();
+    return true;
+}
+
+bool TfrmMain::StartAtipTest() {
+    if (!SyncRangeAtip()) return false;
+    AtipPrm = AtipParam{};
+    FreeAtipList();
+    AtipList = std::make_unique<AtipSampleList>();
+    ATIPSeries1->Clear();
+    ATIPSeries2->Clear();
+
+    const bool dvd = Device && Device->GetDiscType() >= disc_type::DvdRom;
+    AtipPrm.Device = Device.get();
+    AtipPrm.IsDVD = dvd;
+    AtipPrm.RealTime = chkRTChart1->isChecked();
+    AtipPrm.WriteMode = chkWrite1->isChecked();
+    for (QLineEdit* edit : {txtLBAS1, txtLBAE1}) {
+        if (!HexLba(edit)) {
+            ShowError(NotAnIntegerText(edit->text()));
+            return false;
+        }
+    }
+    AtipPrm.StartLBA = *HexLba(txtLBAS1);
+    AtipPrm.EndLBA = *HexLba(txtLBAE1);
+    const auto speed = ListSpeed(cboSpeed1);
+    if (!speed) {
+        ShowError(NotAFloatText(cboSpeed1->currentText()));
+        return false;
+    }
+    AtipPrm.Speed = *speed;
+    AtipPrm.Reporter = Reporter(1);
+    AtipPrm.List = AtipList.get();
+    AtipPrm.Color1 = Atip1Color;
+    AtipPrm.Color2 = Atip2Color;
+    AtipPrm.ErrorColor = AtipErrorColor;
+
+    if (!(AtipPrm.StartLBA < AtipPrm.EndLBA)) {
+        SetStatus(Msg(4));
+        return false;
+    }
+    // The write scan writes (and may format) the disc: nothing is sent before the user agreed.
+    if (AtipPrm.WriteMode) {
+        if (!ConfirmDiscWrite(false)) return false;
+        AtipPrm.WriteConfirmed = true;
+    }
+    lblCurMax1->setText(Msg(5));
+    lblStatusC11->setText(dvd ? QStringLiteral("ADER") : QStringLiteral("ATER"));
+    lblStatusC21->setText(QStringLiteral("Cont."));
+    SetChartTitleText(chATIP1, dvd ? QStringLiteral("ADER %") : QStringLiteral("ATER %"));
+    SetChartTitleText(chATIP2, dvd ? QStringLiteral("Cont. ADER") : QStringLiteral("Cont. ATER"));
+    AtipThd = std::make_unique<AtipThread>(&AtipPrm);
+    LastTestPage = 1;
+    AtipThd->Start();
+    return true;
+}
+
+bool TfrmMain::StartPerfTest() {
+    PerfPrm = PerfParam{};
+    // Only the kinds that draw the transfer-rate curve start it afresh.
+    if (PerfKind == ptStartTest || PerfKind == ptTxRate) ClearPerfChart();
+    const bool blank = Device && Device->IsDiscBlank();
+    QLineEdit* startEdit = blank ? txtLBAS1 : txtLBAS0;
+    QLineEdit* endEdit = blank ? txtLBAE1 : txtLBAE0;
+    if (!(blank ? SyncRangeAtip() : SyncRangeBler())) return false;
+    if (blank) chkWrite2->setChecked(true);
+    PerfPrm.WriteMode = blank || chkWrite2->isChecked();
+    for (QLineEdit* edit : {startEdit, endEdit}) {
+        if (!HexLba(edit)) {
+            ShowError(NotAnIntegerText(edit->text()));
+            return false;
+        }
+    }
+    PerfPrm.StartLBA = *HexLba(startEdit);
+    // The tests stop 32 blocks before the end, on a multiple of 32; an end below that has no
+    // range left (and must not wrap around to the top of the address space).
+    const uint32_t end = *HexLba(endEdit);
+    const uint32_t aligned = end - end % 32;
+    const bool endTooLow = aligned < 32;
+    PerfPrm.EndLBA = endTooLow ? 0 : aligned - 32;
+    PerfPrm.Device = Device.get();
+    PerfPrm.IsDVD = Device && Device->GetDiscType() >= disc_type::DvdRom;
+    PerfPrm.TestWrite = chkTestWrite->isChecked();
+    PerfPrm.Reporter = Reporter(2);
+    PerfPrm.Color = PerfColor;
+    PerfPrm.TestKind = PerfKind;
+
+    if (endTooLow || !(PerfPrm.StartLBA < PerfPrm.EndLBA)) {
+        SetStatus(Msg(4));
+        return false;
+    }
+    // Only the transfer-rate test writes; the seek tests read.
+    const bool writes = PerfPrm.WriteMode && (PerfKind == ptStartTest || PerfKind == ptTxRate);
+    if (writes) {
+        if (!ConfirmDiscWrite(PerfPrm.TestWrite)) return false;
+        PerfPrm.WriteConfirmed = true;
+    }
+    PerfThd = std::make_unique<PerfThread>(&PerfPrm);
+    LastTestPage = 2;
+    PerfThd->Start();
+    return true;
+}
+
+bool TfrmMain::ConfirmDiscWrite(bool simulation) {
+    const uint8_t code = Device ? Device->GetDiscType() : disc_type::NoMedium;
+    const bool writeOnce = (code >= disc_type::FirstCdR && code < disc_type::FirstCdRw) || code == disc_type::DvdMinusR;
+    // A simulated write (the drive's test-write bit) leaves a CD-R or DVD-R untouched; other discs
+    // ignore the bit or are formatted first, so they are asked about.
+    if (simulation && writeOnce) return true;
+    const QString disc = QString::fromLatin1(AtapiDevice::DiscTypeName(code)).trimmed();
+    const QString text = Msg(46) + QStringLiteral("\n\n") + Msg(27) + QStringLiteral(" : ") +
+                         cboDrives->currentText().trimmed() + QStringLiteral("\n") + Msg(28) +
+                         QStringLiteral(" : ") + disc + QStringLiteral("\n\n") + (writeOnce ? Msg(47) : Msg(48)) +
+                         QStringLiteral("\n\n") + Msg(49);
+    return AskYesNo(this, text, AppTitle);
+}
+
+void TfrmMain::cmdStopTestClick() {
+    EngineThread* worker = nullptr;
+    switch (pgFun->currentIndex()) {
+    case 0: worker = BlerThd.get(); break;
+    case 1: worker = AtipThd.get(); break;
+    case 2: worker = PerfThd.get(); break;
+    default: break;
+    }
+    if (worker) worker->Terminate();
+}
+
+void TfrmMain::cmdTxRateClick() {
+    PerfKind = ptTxRate;
+    cmdStartTestClick();
+}
+
+void TfrmMain::cmdSeekTestClick() {
+    PerfKind = ptSeekTest;
+    cmdStartTestClick();
+}
+
+void TfrmMain::cmdRandSeekClick() {
+    PerfKind = ptRandSeek;
+    cmdStartTestClick();
+}
+
+void TfrmMain::cmd13SeekClick() {
+    PerfKind = pt13Seek;
+    cmdStartTestClick();
+}
+
+void TfrmMain::cmdFullSeekClick() {
+    PerfKind = ptFullSeek;
+    cmdStartTestClick();
+}
+
+void TfrmMain::cmdLTLSeekClick() {
+    PerfKind = ptLTLSeek;
+    cmdStartTestClick();
+}
+
+void TfrmMain::ThreadDone(const EngineResult& result) {
+    LastResult = result;
+    const int page = pgFun->currentIndex();
     // The worker's thread has returned: its object can go.
     BlerThd.reset();
     AtipThd.reset();
     PerfThd.reset();
+    if (closing_) return;
+
+    if (page == 0) {
+        lblCurMax0->setText(Msg(6));
+        RebuildChart(0, true);
+        RebuildChart(0, false);
+        if (chkRmvSP0->isChecked()) RemoveSpike();
+    } else if (page == 1) {
+        lblCurMax1->setText(Msg(42));
+        if (!chkRTChart1->isChecked()) {
+            RebuildChart(1, true);
+            RebuildChart(1, false);
+        } else if (AtipList) {
+            // The worker drew the points itself; the maxima come from the list. A sample
+            // without frames has no percentage.
+            float maxPercent = 0;
+            uint32_t maxCont = 0;
+            for (const AtipSample& s : *AtipList) {
+                const auto frames = static_cast<uint32_t>(s.Frames);
+                if (frames != 0)
+                    maxPercent = std::max(maxPercent, static_cast<float>(static_cast<uint32_t>(s.Errors) * 100.0 / frames));
+                maxCont = std::max(maxCont, static_cast<uint32_t>(s.ContErrors));
+            }
+            lblCurC11->setText(QString::fromStdString(FloatToStrF(maxPercent, ffFixed, 3, 1)));
+            lblCurC21->setText(QString::number(maxCont));
+        }
+    } else if (page == 2) {
+        PerfKind = ptStartTest;
+    }
+    // A test that failed says why, even where its last status text was another.
+    const bool failed = result.Outcome == EngineOutcome::Failed;
+    if (failed && !result.Cause.empty()) SetStatus(QString::fromStdString(result.Cause));
+
+    EnableUI();
+    const QString sound = QString::fromStdString(OSInfo::ReadStr("Velkor", "ScanDone_SoundFile", ""));
+    WriteSummaryReport(page);
+    // The scan-done sound would tell a user away from the screen that all went well.
+    if (!sound.isEmpty() && !failed) PlaySoundFile(sound);
+}
+
+void TfrmMain::EnableUI() {
+    tmrCheckDisc->start();
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdStartTest, cmdSave, cmdCombine, cmdSplit}) w->setEnabled(true);
+    cmdStopTest->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{chkRTChart0, mnuMain, pgSetting, pgInfo, pgFun, cboDrives,
+                                                      cmdSetup, cmdChkUpdate})
+        w->setEnabled(true);
+    tmrUpdateTray->stop();
+    AppTitle = QStringLiteral("Velkor2");
+    if (TrayIcon) TrayIcon->setToolTip(AppTitle);
+}
+
+void TfrmMain::DisableUI() {
+    tmrCheckDisc->stop();
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdStartTest, cmdSave, cmdCombine, cmdSplit}) w->setEnabled(false);
+    cmdStopTest->setEnabled(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{chkRTChart0, mnuMain, pgSetting, pgInfo, pgFun, cboDrives,
+                                                      cmdSetup, cmdChkUpdate})
+        w->setEnabled(false);
+}
+
+void TfrmMain::FreeBlerList() { BlerCDList.reset(); }
+
+void TfrmMain::FreeDvdLists() {
+    BlerPIPOList.reset();
+    BlerPIList.reset();
+    BlerPOList.reset();
+}
+
+void TfrmMain::FreeAtipList() { AtipList.reset(); }
+
+void TfrmMain::EndRunningTest() {
+    closing_ = true;
+    const auto running = [this]() -> EngineThread* {
+        if (BlerThd) return BlerThd.get();
+        if (AtipThd) return AtipThd.get();
+        return PerfThd.get();
+    };
+    if (EngineThread* worker = running()) {
+        worker->Terminate();
+        // Hand-overs keep running so the worker reaches its end; its completion resets it.
+        QDeadlineTimer deadline(kCloseWaitMs);
+        while (running() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    CloseHandOvers();
+    // Still inside a drive command: the worker is left to the end of the process, since
+    // joining it would hang the program.
+    if (running()) {
+        (void)BlerThd.release();
+        (void)AtipThd.release();
+        (void)PerfThd.release();
+        (void)BlerCDList.release();
+        (void)BlerPIPOList.release();
+        (void)BlerPIList.release();
+        (void)BlerPOList.release();
+        (void)AtipList.release();
+    }
 }
 
 }  // namespace velkor::ui

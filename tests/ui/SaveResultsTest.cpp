@@ -1,0 +1,137 @@
+#include "support/MainWindowFixture.h"
+
+#include "ui/ResultPicture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <qcustomplot.h>
+
+namespace velkor::test {
+namespace {
+
+class SaveResultsTest : public MainWindowTest {
+protected:
+    ui::TfrmMain& Window() {
+        ui::TfrmMain& w = MakeWindow();
+        SizeClientPanel(792, 525);
+        w.ReportFolder = dir_.path();
+        return w;
+    }
+    QString Path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+    QByteArray Read(const char* name) const {
+        QFile f(Path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+    // A DVD scan with different sums, as its start leaves the window.
+    void DvdWithTwoLists(ui::TfrmMain& w) {
+        w.BlerPrm.IsDVD = 1;
+        w.SameSums = false;
+        w.BlerPIList = std::make_unique<BlerSingleSampleList>(BlerSingleSampleList{{0, 5}, {128, kUnreadableCount}});
+        w.BlerPOList = std::make_unique<BlerSingleSampleList>(BlerSingleSampleList{{0, 1}});
+        w.LastTestPage = 0;
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(SaveResultsTest, TheDialogOffersWhatThePageCanSaveAndNothingBeforeATest) {
+    ui::TfrmMain& w = Window();
+    w.cmdSaveClick();
+    EXPECT_TRUE(desktop_.FileRequests.empty());
+    for (const auto& [page, count] : {std::pair{0, 5}, std::pair{1, 4}, std::pair{2, 3}}) {
+        w.LastTestPage = page;
+        w.cmdSaveClick();  // cancelled
+        ASSERT_EQ(desktop_.FileRequests.back().Filters.size(), count);
+    }
+    const QStringList& filters = desktop_.FileRequests[0].Filters;
+    EXPECT_EQ(filters[0], QStringLiteral("Portable Network Graphics(*.png) (*.png *.PNG)"));
+    EXPECT_EQ(filters[4], QStringLiteral("Raw Data(*.raw) (*.raw *.RAW)"));
+    EXPECT_EQ(desktop_.FileRequests[0].FilterIndex, 0);
+    EXPECT_EQ(desktop_.FileRequests[0].Folder, dir_.path());
+}
+
+TEST_F(SaveResultsTest, TheFilterDecidesTheFormatAndTwoListsGoToPrefixedFiles) {
+    ui::TfrmMain& w = Window();
+    DvdWithTwoLists(w);
+    desktop_.FileAnswers.push_back({Path("x.png"), 3});  // values, whatever the name says
+    w.cmdSaveClick();
+    EXPECT_FALSE(QFile::exists(Path("x.png")));
+    EXPECT_EQ(Read("PI_x.png"), QByteArray("0,5\r\n128,2147483647\r\n"));
+    EXPECT_EQ(Read("PO_x.png"), QByteArray("0,1\r\n"));
+
+    // A derived name that exists is replaced only when the user agrees.
+    w.BlerPIList->push_back({256, 9});
+    desktop_.BoxAnswers = {ui::BoxResult::No};
+    w.SaveCsv(0, Path("x.png"));
+    ASSERT_EQ(desktop_.Boxes.size(), 1u);
+    EXPECT_TRUE(desktop_.Boxes[0].Request.Text.startsWith(Path("PI_x.png")));
+    EXPECT_EQ(Read("PI_x.png"), QByteArray("0,5\r\n128,2147483647\r\n"));
+    desktop_.BoxAnswers = {ui::BoxResult::Yes, ui::BoxResult::Yes};
+    w.SaveCsv(0, Path("x.png"));
+    EXPECT_EQ(Read("PI_x.png"), QByteArray("0,5\r\n128,2147483647\r\n256,9\r\n"));
+}
+
+TEST_F(SaveResultsTest, ARawFileReplacesTheOldOneWholeAndAFailedWriteSaysSo) {
+    ui::TfrmMain& w = Window();
+    DvdWithTwoLists(w);
+    w.txtLBAS0->setText(QStringLiteral("0"));
+    w.txtLBAE0->setText(QStringLiteral("3FF"));
+    w.txtPISum0->setValue(8);
+    w.txtPOSum0->setValue(1);
+    QFile old(Path("r.raw"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("[SETTINGS]\r\nOLD=1\r\n[PI]\r\n7=7\r\n");
+    old.close();
+    w.SaveRaw(0, Path("r.raw"));
+    EXPECT_EQ(Read("r.raw"), QByteArray("[SETTINGS]\r\nDVD=1\r\nSPEED=") + w.cboSpeed0->currentText().toUtf8() +
+                                 "\r\nSUM=8\r\nPOSUM=1\r\nLBAS=0\r\nLBAE=3FF\r\n[PI]\r\n0=5\r\n128=2147483647\r\n[PIF]\r\n0=1\r\n");
+    EXPECT_TRUE(desktop_.Boxes.empty());
+    w.SaveRaw(0, Path("no/folder/r.raw"));
+    EXPECT_EQ(desktop_.BoxTexts(), std::vector<QString>{QStringLiteral("Unable to create file !")});
+}
+
+TEST_F(SaveResultsTest, PicturesHaveTheBandAboveTheChartsAndDecodeToOneImage) {
+    ui::TfrmMain& w = Window();
+    w.BlerCDList = std::make_unique<BlerSampleList>(BlerSampleList{{0, 10, 1}, {75, 40, 0}, {150, 3, 2}});
+    w.RebuildChart(0, true);
+    w.RebuildChart(0, false);
+    const QSize expected(w.chBLER1->width(), ui::kBandHeight + w.chBLER1->height() + w.chBLER2->height());
+    w.SavePicture(0, 1, Path("p.png"));
+    w.SavePicture(0, 2, Path("p.bmp"));
+    w.SavePicture(0, 3, Path("p.jpg"));
+    const QImage png(Path("p.png")), bmp(Path("p.bmp")), jpg(Path("p.jpg"));
+    ASSERT_EQ(png.size(), expected);
+    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), bmp.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(jpg.size(), expected);
+    EXPECT_EQ(png.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(png.pixel(1, 1), qRgb(0, 0, 0));
+    EXPECT_EQ(png.pixel(3, 100), ui::kBandFill);
+
+    // Combined: the band and the single enlarged upper chart.
+    const int upperBefore = w.chBLER1->height();
+    w.cmdCombineClick();
+    QApplication::processEvents();
+    ASSERT_GT(w.chBLER1->height(), upperBefore);
+    w.SavePicture(0, 1, Path("c.png"));
+    EXPECT_EQ(QImage(Path("c.png")).size(), QSize(w.chBLER1->width(), ui::kBandHeight + w.chBLER1->height()));
+
+    // The performance page: one chart.
+    w.SavePicture(2, 1, Path("perf.png"));
+    EXPECT_EQ(QImage(Path("perf.png")).size(), QSize(w.chPERF->width(), ui::kBandHeight + w.chPERF->height()));
+
+    // A failed write shows the reason and leaves no file.
+    w.SavePicture(0, 1, Path("none/p.png"));
+    ASSERT_EQ(desktop_.Boxes.size(), 1u);
+    EXPECT_TRUE(desktop_.Boxes[0].Request.Text.contains(Path("none/p.png")));
+    EXPECT_FALSE(QFile::exists(Path("none/p.png")));
+}
+
+}  // namespace
+}  // namespace velkor::test

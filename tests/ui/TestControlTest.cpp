@@ -1,0 +1,260 @@
+#include "support/MainWindowFixture.h"
+#include "support/QtWait.h"
+
+#include "drive/OSInfo.h"
+#include "engines/PerfParam.h"
+#include "sim/SimDrive.h"
+#include "ui/ChartSeries.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <qcustomplot.h>
+
+#include <functional>
+
+namespace velkor::test {
+namespace {
+
+// Commands that change what a disc holds.
+constexpr uint8_t kWrite10 = 0x2A;
+constexpr uint8_t kFormatUnit = 0x04;
+constexpr uint8_t kCloseTrack = 0x5B;
+constexpr uint8_t kModeSelect10 = 0x55;
+
+class TestControlTest : public MainWindowTest {
+public:
+    ui::TfrmMain& Window(const char* drive, const char* disc) {
+        drive_ = AddDrive(drive, disc);
+        ui::TfrmMain& w = MakeWindow();
+        w.ReportFolder = folder_.path();
+        w.chkWrite1->setChecked(false);  // on by default: the reading scan unless a test asks
+        return w;
+    }
+
+    // The range edits of a page in LBA mode.
+    void SetRange(int page, const QString& start, const QString& end) {
+        ui::TfrmMain& w = *window_;
+        (page == 0 ? w.optLBAMode0 : w.optLBAMode1)->setChecked(true);
+        (page == 0 ? w.txtLBAS0 : w.txtLBAS1)->setText(start);
+        (page == 0 ? w.txtLBAE0 : w.txtLBAE1)->setText(end);
+    }
+
+    bool Idle() const {
+        const ui::TfrmMain& w = *window_;
+        return w.cmdStartTest->isEnabled() && !w.cmdStopTest->isEnabled() && !w.BlerThd && !w.AtipThd && !w.PerfThd;
+    }
+    bool WaitIdle() { return WaitUntil([this] { return Idle(); }, 60000); }
+
+    int Writes() const {
+        int n = 0;
+        for (uint8_t op : {kWrite10, kFormatUnit, kCloseTrack, kModeSelect10}) n += drive_->CountOf(op);
+        return n;
+    }
+
+    QByteArray Report() const {
+        QFile f(folder_.filePath(QStringLiteral("Result.txt")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    std::shared_ptr<SimDrive> drive_;
+    QTemporaryDir folder_;
+};
+
+TEST_F(TestControlTest, RefusedStartsLeaveTheWindowIdleWithFreshListsAndNoWorker) {
+    struct Case {
+        const char* name;
+        int page;
+        std::function<void(TestControlTest&, ui::TfrmMain&)> setup;
+    };
+    const Case cases[] = {
+        {"BLER range 0 - 0", 0, [](TestControlTest& t, ui::TfrmMain&) { t.SetRange(0, "0", "0"); }},
+        {"BLER range backwards", 0, [](TestControlTest& t, ui::TfrmMain&) { t.SetRange(0, "100", "10"); }},
+        {"PI sum 0", 0,
+         [](TestControlTest& t, ui::TfrmMain& w) {
+             t.SetRange(0, "0", "1000");
+             w.txtPISum0->setValue(0);
+         }},
+        {"PIF sum 0", 0,
+         [](TestControlTest& t, ui::TfrmMain& w) {
+             t.SetRange(0, "0", "1000");
+             w.txtPOSum0->setValue(0);
+         }},
+        {"ATER range 5 - 5", 1, [](TestControlTest& t, ui::TfrmMain&) { t.SetRange(1, "5", "5"); }},
+        {"Performance end below 32", 2, [](TestControlTest& t, ui::TfrmMain&) { t.SetRange(0, "0", "1F"); }},
+        {"Performance end 32 leaves no range", 2, [](TestControlTest& t, ui::TfrmMain&) { t.SetRange(0, "0", "20"); }},
+    };
+    ui::TfrmMain& w = Window("dvdwriter", "dvd+r");
+    w.BlerCDList = std::make_unique<BlerSampleList>(BlerSampleList{{0, 1, 1}});
+    w.AtipList = std::make_unique<AtipSampleList>(AtipSampleList{{0, 1, 1, 75}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.pgFun->setCurrentIndex(c.page);
+        c.setup(*this, w);
+        w.PerfKind = ptRandSeek;
+        w.LastTestPage = 127;
+        drive_->ClearLog();
+        w.cmdStartTestClick();
+        EXPECT_TRUE(Idle());
+        EXPECT_EQ(w.SbarPanel0->text(), QStringLiteral("Test range error !"));
+        EXPECT_EQ(w.PerfKind, ptStartTest);
+        EXPECT_EQ(w.LastTestPage, 127);
+        Settle(20);
+        EXPECT_EQ(Writes(), 0);
+        if (c.page == 0) {
+            ASSERT_TRUE(w.BlerCDList && w.BlerPIPOList);
+            EXPECT_TRUE(w.BlerCDList->empty());
+            EXPECT_EQ(w.BLERSeries1->Count(), 0);
+        } else if (c.page == 1) {
+            ASSERT_TRUE(w.AtipList);
+            EXPECT_TRUE(w.AtipList->empty());
+        }
+        w.txtPISum0->setValue(8);
+        w.txtPOSum0->setValue(8);
+    }
+    // A range edit emptied by the user: the conversion error, no status, the window idle.
+    w.pgFun->setCurrentIndex(1);
+    SetRange(1, "0", "1000");
+    w.optLBAMode1->setChecked(false);
+    w.optMSFMode1->setChecked(false);
+    w.optAutoDetect1->setChecked(false);
+    w.txtLBAE1->setText(QString());
+    desktop_.Boxes.clear();
+    w.cmdStartTestClick();
+    EXPECT_TRUE(Idle());
+    ASSERT_EQ(desktop_.Boxes.size(), 1u);
+    EXPECT_EQ(desktop_.Boxes[0].Request.Text, QStringLiteral("'' is not a valid integer value"));
+}
+
+TEST_F(TestControlTest, AWriteScanAsksFirstAndNoSendsNothingThatWrites) {
+    ui::TfrmMain& w = Window("dvdwriter", "dvd+rw");
+    w.pgFun->setCurrentIndex(1);
+    SetRange(1, "0", "2000");
+    w.chkWrite1->setChecked(true);
+    drive_->ClearLog();
+
+    desktop_.BoxAnswers = {ui::BoxResult::No};
+    w.cmdStartTestClick();
+    EXPECT_TRUE(Idle());
+    ASSERT_EQ(desktop_.Boxes.size(), 1u);
+    const ui::BoxRequest& ask = desktop_.Boxes[0].Request;
+    EXPECT_EQ(ask.Buttons, ui::BoxButtons::YesNo);
+    EXPECT_EQ(ask.Default, ui::BoxResult::No);
+    EXPECT_TRUE(ask.Text.contains(w.cboDrives->currentText().trimmed())) << ask.Text.toStdString();
+    EXPECT_TRUE(ask.Text.contains(QStringLiteral("DVD+RW"))) << ask.Text.toStdString();
+    EXPECT_TRUE(ask.Text.contains(QStringLiteral("erased and overwritten"))) << ask.Text.toStdString();
+    Settle(50);
+    EXPECT_EQ(Writes(), 0);
+    EXPECT_FALSE(w.AtipPrm.WriteConfirmed);
+
+    desktop_.BoxAnswers = {ui::BoxResult::Yes};
+    w.cmdStartTestClick();
+    EXPECT_TRUE(w.AtipPrm.WriteConfirmed);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_GT(drive_->CountOf(kWrite10), 0);
+    EXPECT_EQ(w.LastResult.Outcome, EngineOutcome::Finished) << w.LastResult.Cause;
+}
+
+TEST_F(TestControlTest, PerformanceWriteAsksUnlessTheDriveOnlySimulatesOnAWriteOnceDisc) {
+    ui::TfrmMain& w = Window("dvdwriter", "dvd-r-blank");
+    w.pgFun->setCurrentIndex(2);
+    SetRange(1, "0", "1000");
+    w.chkTestWrite->setChecked(false);
+    desktop_.BoxAnswers = {ui::BoxResult::No};
+    w.cmdTxRateClick();
+    EXPECT_TRUE(Idle());
+    EXPECT_TRUE(w.chkWrite2->isChecked());  // a blank disc is written
+    ASSERT_EQ(desktop_.Boxes.size(), 1u);
+    EXPECT_TRUE(desktop_.Boxes[0].Request.Text.contains(QStringLiteral("cannot be removed")));
+    EXPECT_EQ(Writes(), 0);
+
+    // The seek tests only read: no question.
+    desktop_.Boxes.clear();
+    w.chkTestWrite->setChecked(true);
+    w.cmdTxRateClick();
+    EXPECT_TRUE(desktop_.Boxes.empty());
+    EXPECT_TRUE(w.PerfPrm.WriteConfirmed);
+    ASSERT_TRUE(WaitIdle());
+}
+
+TEST_F(TestControlTest, StopEndsTheRunningScanAndTheReportAndSoundFollow) {
+    ui::TfrmMain& w = Window("cdrw", "cdr");
+    OSInfo::WriteStr("Velkor", "ScanDone_SoundFile", "/usr/share/sounds/done.wav");
+    w.ShowSummaryRpt = true;
+    w.pgFun->setCurrentIndex(1);
+    SetRange(1, "0", "40000");
+    w.cmdStartTestClick();
+    ASSERT_TRUE(w.AtipThd) << w.SbarPanel0->text().toStdString() << " boxes " << desktop_.Boxes.size();
+    EXPECT_TRUE(w.cmdStopTest->isEnabled());
+    EXPECT_FALSE(w.pgFun->isEnabled());
+    EXPECT_FALSE(w.tmrCheckDisc->isActive());
+    EXPECT_EQ(w.lblCurMax1->text(), QStringLiteral("Cur."));
+    EXPECT_EQ(w.lblStatusC11->text(), QStringLiteral("ATER"));
+    w.cmdStopTestClick();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(w.LastResult.Outcome, EngineOutcome::Cancelled);
+    EXPECT_EQ(w.lblCurMax1->text(), QStringLiteral("Max."));
+    EXPECT_EQ(w.LastTestPage, 1);
+    EXPECT_TRUE(w.tmrCheckDisc->isActive());
+    EXPECT_EQ(desktop_.Sounds, std::vector<QString>{QStringLiteral("/usr/share/sounds/done.wav")});
+    const QByteArray report = Report();
+    EXPECT_TRUE(report.startsWith("Date                     : ")) << report.constData();
+    EXPECT_TRUE(report.contains("\r\nATER Max                 : ")) << report.constData();
+    ASSERT_EQ(desktop_.OpenedUrls.size(), 1u);
+    EXPECT_EQ(desktop_.OpenedUrls[0].toLocalFile(), folder_.filePath(QStringLiteral("Result.txt")));
+}
+
+TEST_F(TestControlTest, AFailedScanSaysSoInStatusAndReportAndPlaysNoSound) {
+    ui::TfrmMain& w = Window("cdrw", "cdr");
+    OSInfo::WriteStr("Velkor", "ScanDone_SoundFile", "/usr/share/sounds/done.wav");
+    // The drive refuses the vendor scan commands as a kernel does without the capability.
+    drive_->AddFault(SimFault::PlatformErrorAt(0xDF, 12, EPERM));
+    w.pgFun->setCurrentIndex(1);
+    SetRange(1, "0", "4000");
+    w.cmdStartTestClick();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(w.LastResult.Outcome, EngineOutcome::Failed);
+    EXPECT_EQ(w.SbarPanel0->text(), QString::fromStdString(w.LastResult.Cause));
+    EXPECT_TRUE(desktop_.Sounds.empty());
+    EXPECT_TRUE(Report().contains("Test not completed       : ")) << Report().constData();
+}
+
+TEST_F(TestControlTest, RealTimeMaximaSkipSamplesWithoutFrames) {
+    ui::TfrmMain& w = Window("cdrw", "cdr");
+    w.pgFun->setCurrentIndex(1);
+    w.chkRTChart1->setChecked(true);
+    w.AtipList = std::make_unique<AtipSampleList>(AtipSampleList{{0, 3, 1, 75}, {75, 9, 7, 0}, {150, 6, 4, 75}});
+    w.ThreadDone({});
+    EXPECT_EQ(w.lblCurC11->text(), QStringLiteral("8.0"));
+    EXPECT_EQ(w.lblCurC21->text(), QStringLiteral("7"));
+    EXPECT_TRUE(Idle());
+    EXPECT_FALSE(Report().isEmpty());
+}
+
+TEST_F(TestControlTest, SeekTestsKeepTheRateCurveAndTheRateTestClearsIt) {
+    ui::TfrmMain& w = Window("dvdwriter", "dvd+r");
+    w.pgFun->setCurrentIndex(2);
+    SetRange(0, "0", "10000");
+    w.chkWrite2->setChecked(false);
+    w.cmdTxRateClick();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(w.PerfPrm.EndLBA, 0xFFE0u);  // below the end, on a multiple of 32
+    const int points = w.PERFSeries->dataCount();
+    ASSERT_GT(points, 0);
+    w.cmdRandSeekClick();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(w.PERFSeries->dataCount(), points);
+    EXPECT_NE(w.lblRandAvg->text(), QString());
+    EXPECT_EQ(w.PerfKind, ptStartTest);
+}
+
+}  // namespace
+}  // namespace velkor::test

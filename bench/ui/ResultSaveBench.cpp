@@ -1,6 +1,7 @@
 // Saving a whole scan's result: the comma-separated and raw files of 261 000 samples (a full
 // CD at one sample per 75 blocks), and the picture of a page with that many bars. Runs
 // offscreen; files go to a temporary folder.
+#include "BenchMachine.h"
 #include "ui/TfrmMain.h"
 
 #include <QApplication>
@@ -56,7 +57,7 @@ BENCHMARK(BM_SavePicture)->Args({261000, 1})->Args({261000, 2})->Args({261000, 3
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const velkor::SimulationSetup machine = velkor::bench::UseBenchMachine("cdrw:cdr");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -56,6 +56,19 @@ std::optional<float> ListSpeed(const QComboBox* combo) {
     return speed;
 }
 
+// The two LBA edits of a range; false, with the conversion error shown, when one holds no number.
+bool ReadRange(TfrmMain& window, const QLineEdit* startEdit, const QLineEdit* endEdit, uint32_t& start, uint32_t& end) {
+    for (const QLineEdit* edit : {startEdit, endEdit}) {
+        if (!HexLba(edit)) {
+            window.ShowError(NotAnIntegerText(edit->text()));
+            return false;
+        }
+    }
+    start = *HexLba(startEdit);
+    end = *HexLba(endEdit);
+    return true;
+}
+
 QString NotAFloatText(const QString& text) {
     return QStringLiteral("'%1' is not a valid floating point value").arg(text);
 }
@@ -108,14 +121,7 @@ bool TfrmMain::StartBlerTest() {
     BlerPrm.IsDVD = dvd;
     BlerPrm.Device = Device.get();
     BlerPrm.RealTime = 0;
-    for (QLineEdit* edit : {txtLBAS0, txtLBAE0}) {
-        if (!HexLba(edit)) {
-            ShowError(NotAnIntegerText(edit->text()));
-            return false;
-        }
-    }
-    BlerPrm.StartLBA = *HexLba(txtLBAS0);
-    BlerPrm.EndLBA = *HexLba(txtLBAE0);
+    if (!ReadRange(*this, txtLBAS0, txtLBAE0, BlerPrm.StartLBA, BlerPrm.EndLBA)) return false;
     SampleCount = 0;
     BlerPrm.SampleCount = &SampleCount;
     BlerPrm.ErrorCount = &ErrorCount;
@@ -172,14 +178,7 @@ bool TfrmMain::StartAtipTest() {
     AtipPrm.IsDVD = dvd;
     AtipPrm.RealTime = chkRTChart1->isChecked();
     AtipPrm.WriteMode = chkWrite1->isChecked();
-    for (QLineEdit* edit : {txtLBAS1, txtLBAE1}) {
-        if (!HexLba(edit)) {
-            ShowError(NotAnIntegerText(edit->text()));
-            return false;
-        }
-    }
-    AtipPrm.StartLBA = *HexLba(txtLBAS1);
-    AtipPrm.EndLBA = *HexLba(txtLBAE1);
+    if (!ReadRange(*this, txtLBAS1, txtLBAE1, AtipPrm.StartLBA, AtipPrm.EndLBA)) return false;
     const auto speed = ListSpeed(cboSpeed1);
     if (!speed) {
         ShowError(NotAFloatText(cboSpeed1->currentText()));
@@ -222,16 +221,10 @@ bool TfrmMain::StartPerfTest() {
     if (!(blank ? SyncRangeAtip() : SyncRangeBler())) return false;
     if (blank) chkWrite2->setChecked(true);
     PerfPrm.WriteMode = blank || chkWrite2->isChecked();
-    for (QLineEdit* edit : {startEdit, endEdit}) {
-        if (!HexLba(edit)) {
-            ShowError(NotAnIntegerText(edit->text()));
-            return false;
-        }
-    }
-    PerfPrm.StartLBA = *HexLba(startEdit);
+    uint32_t end = 0;
+    if (!ReadRange(*this, startEdit, endEdit, PerfPrm.StartLBA, end)) return false;
     // The tests stop 32 blocks before the end, on a multiple of 32; an end below that has no
     // range left (and must not wrap around to the top of the address space).
-    const uint32_t end = *HexLba(endEdit);
     const uint32_t aligned = end - end % 32;
     const bool endTooLow = aligned < 32;
     PerfPrm.EndLBA = endTooLow ? 0 : aligned - 32;

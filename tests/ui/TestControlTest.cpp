@@ -83,6 +83,11 @@ TEST_F(TestControlTest, RefusedStartsLeaveTheWindowIdleWithFreshListsAndNoWorker
              t.SetRange(0, "0", "1000");
              w.txtPISum0->setValue(0);
          }},
+        {"PI sum 65536, whose low 16 bits are 0", 0,
+         [](TestControlTest& t, ui::TfrmMain& w) {
+             t.SetRange(0, "0", "1000");
+             w.txtPISum0->setValue(65536);
+         }},
         {"PIF sum 0", 0,
          [](TestControlTest& t, ui::TfrmMain& w) {
              t.SetRange(0, "0", "1000");

@@ -137,6 +137,17 @@ TEST_F(TestControlTest, RefusedStartsLeaveTheWindowIdleWithFreshListsAndNoWorker
     EXPECT_TRUE(Idle());
     ASSERT_EQ(desktop_.Boxes.size(), 1u);
     EXPECT_EQ(desktop_.Boxes[0].Request.Text, QStringLiteral("'' is not a valid integer value"));
+
+    // While another drive operation runs (a disc refresh, the report's queries) a start does not
+    // interleave its commands with it.
+    SetRange(1, "0", "1000");
+    drive_->ClearLog();
+    {
+        ui::TfrmMain::DriveOperation busy(w);
+        w.cmdStartTestClick();
+    }
+    EXPECT_TRUE(Idle());
+    EXPECT_TRUE(drive_->Log().empty());
 }
 
 TEST_F(TestControlTest, AWriteScanAsksFirstAndNoSendsNothingThatWrites) {

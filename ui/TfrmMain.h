@@ -565,6 +565,9 @@ public:
     // Runs the window's own start, then shows it modally: the disc-check timer is off from the
     // start until it closed, and the disc is looked at once after.
     void ShowToolWindow(QDialog& window, const std::function<void()>& start = nullptr);
+    // True while the drive is in use (a test's worker, or a drive operation of this window):
+    // a window that works on the drive does not open then.
+    bool DriveInUse() const { return DriveBusy() || BlerThd || AtipThd || PerfThd; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -51,35 +51,35 @@ void TfrmMain::ShowToolWindow(QDialog& window, const std::function<void()>& star
 }
 
 void TfrmMain::cmdRPCClick() {
-    if (DriveBusy()) return;
+    if (DriveInUse()) return;
     TRPC window(this);
     window.SetDevice(Device.get());
     ShowToolWindow(window);
 }
 
 void TfrmMain::cmdBitSettingClick() {
-    if (DriveBusy()) return;
+    if (DriveInUse()) return;
     TBitSetting window(this);
     window.SetDevice(Device.get());
     ShowToolWindow(window);
 }
 
 void TfrmMain::cmdDiscInfoClick() {
-    if (DriveBusy()) return;
+    if (DriveInUse()) return;
     TDiscInfo window(this);
     window.SetDevice(Device.get());
     ShowToolWindow(window, [&window] { window.cmdQueryClick(); });
 }
 
 void TfrmMain::cmdDriveInfoClick() {
-    if (DriveBusy()) return;
+    if (DriveInUse()) return;
     TDriveInfo window(this);
     window.SetDevice(Device.get());
     ShowToolWindow(window, [&window] { window.Timer1->start(); });  // its tick runs the query
 }
 
 void TfrmMain::cmdDiscLibClick() {
-    if (DriveBusy()) return;
+    if (DriveInUse()) return;
     TDiscLib window(this);
     window.SetDevice(Device.get());
     ShowToolWindow(window);
@@ -91,7 +91,7 @@ void TfrmMain::cmdThanksClick() {
 }
 
 void TfrmMain::cmdSetupClick() {
-    if (DriveBusy()) return;
+    if (DriveInUse()) return;
     {
         TVLSetup window(this);
         window.SetDevice(Device.get());

@@ -139,6 +139,17 @@ TEST_F(ToolLaunchersTest, EveryToolWindowOpensModallyOnTheCurrentDriveWithoutThe
     }
 }
 
+TEST_F(ToolLaunchersTest, NoWindowOnTheDriveOpensWhileADriveOperationRuns) {
+    TfrmMain::DriveOperation operation(*window_);
+    const size_t before = drive_->Log().size();
+    for (QAction* item : {window_->cmdRPC, window_->cmdBitSetting, window_->cmdDiscInfo, window_->cmdDriveInfo,
+                          window_->cmdDiscLib}) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        EXPECT_FALSE(Launch([&] { item->trigger(); }).Type);
+    }
+    EXPECT_EQ(drive_->Log().size(), before);
+}
+
 TEST_F(ToolLaunchersTest, TheAboutWindowIsTheSplashShownAgain) {
     const Opened first = Launch([&] { window_->cmdAbout->trigger(); });
     ASSERT_TRUE(first.Type);

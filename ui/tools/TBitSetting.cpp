@@ -3,7 +3,6 @@
 #include "drive/AtapiDevice.h"
 #include "drive/IdentifyParser.h"
 #include "ui/common/Desktop.h"
-#include "ui/tools/LanguageComponents.h"
 
 namespace velkor::ui {
 
@@ -89,10 +88,8 @@ TBitSetting::TBitSetting(QWidget* owner)
     cmdSave->setEnabled(false);
     cmdChangeNow->setEnabled(false);
 
-    smlFrm = AddComponent(new TsmlFormLangRes(this), QStringLiteral("smlFrm"));
-    smlMsg = AddComponent(new TsmlMsgLangRes(this), QStringLiteral("smlMsg"));
-    smlMsg->SetMsgList(kMessages);
-    StartLanguageComponents({smlFrm, smlMsg});
+    smlFrm = MakeFormLanguage();
+    smlMsg = MakeMessageTable(kMessages);
     ApplyLanguage({smlFrm, smlMsg});
 }
 

@@ -2,8 +2,6 @@
 
 #include <QScrollBar>
 
-#include "ui/tools/LanguageComponents.h"
-
 namespace velkor::ui {
 
 namespace {
@@ -26,9 +24,7 @@ TChkUpdate::TChkUpdate(QWidget* owner) : ToolWindow(QStringLiteral("TChkUpdate")
     tmrAuto->setSingleShot(true);
     connect(tmrAuto, &QTimer::timeout, this, &TChkUpdate::tmrAutoTimer);
 
-    smlMsg = AddComponent(new TsmlMsgLangRes(this), QStringLiteral("smlMsg"));
-    smlMsg->SetMsgList(UpdateCheckMessages());
-    StartLanguageComponents({smlMsg});
+    smlMsg = MakeMessageTable(UpdateCheckMessages());
     ApplyLanguage({smlMsg});
 
     check_ = std::make_unique<UpdateCheck>(

@@ -4,7 +4,6 @@
 #include "drive/AtapiDevice.h"
 #include "platform/MessagePump.h"
 #include "ui/common/Desktop.h"
-#include "ui/tools/LanguageComponents.h"
 
 namespace velkor::ui {
 
@@ -56,10 +55,8 @@ TRPC::TRPC(QWidget* owner) : ToolWindow(QStringLiteral("TRPC"), QStringLiteral("
     AddCommandButton(cmdQuery);
     AddCommandButton(cmdSetRgn);
 
-    smlFrm = AddComponent(new TsmlFormLangRes(this), QStringLiteral("smlFrm"));
-    smlMsg = AddComponent(new TsmlMsgLangRes(this), QStringLiteral("smlMsg"));
-    smlMsg->SetMsgList(kMessages);
-    StartLanguageComponents({smlFrm, smlMsg});
+    smlFrm = MakeFormLanguage();
+    smlMsg = MakeMessageTable(kMessages);
     ApplyLanguage({smlFrm, smlMsg});
 }
 

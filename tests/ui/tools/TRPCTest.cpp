@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "drive/OSInfo.h"
 #include "sim/models/RegionModel.h"
 #include "support/HookedDesktop.h"
 #include "support/QtPrinters.h"
@@ -147,6 +148,16 @@ TEST_F(TRPCTest, ASecondClickWhileTheFirstAsksSendsNothing) {
     EXPECT_EQ(nested, 1);
     EXPECT_EQ(drive_->CountOf(kSendKey), 1);
     EXPECT_EQ(Region().State.UserChanges, 4);
+}
+
+TEST_F(TRPCTest, CaptionsAndMessagesComeFromTheChosenLanguageFile) {
+    WriteProgramFile("Deutsch.ini", "[TRPC]\r\ncmdQuery_Caption=Abfragen\r\nStr15=Keine Region gewaehlt.\r\n");
+    OSInfo::WriteStr("Velkor", "LanguageFile", "Deutsch.ini");
+    window_ = std::make_unique<TRPC>(nullptr);
+    window_->SetDevice(device_.get());
+    EXPECT_EQ(window_->cmdQuery->text(), "Abfragen");
+    SetRegion(0);
+    EXPECT_EQ(desktop_.BoxTexts(), std::vector<QString>{"Keine Region gewaehlt."});
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ void TfrmMain::StartUp() {
     pgFun->setTabVisible(3, false);
     LayoutPanels();
     LoadSettings();
+    EnableUI();
     UpdateDriverMenu();
     tmrCheckDisc->start();
     SettingHeight = 305;
@@ -96,8 +97,18 @@ void TfrmMain::FormCreate() {
 
 void TfrmMain::FormDestroy() {
     tmrCheckDisc->stop();
-    Device.reset();
-    if (drivesFound_) SaveSettings();
+    // Each step on its own: a failure in one must not keep the settings from being saved.
+    const auto guarded = [](auto&& step) {
+        try {
+            step();
+        } catch (...) {
+        }
+    };
+    guarded([this] { Device.reset(); });
+    guarded([this] { FreeBlerList(); });
+    guarded([this] { FreeDvdLists(); });
+    guarded([this] { FreeAtipList(); });
+    if (drivesFound_) guarded([this] { SaveSettings(); });
 }
 
 }  // namespace velkor::ui

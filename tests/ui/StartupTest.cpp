@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QToolButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QAbstractItemView>
@@ -54,6 +55,10 @@ TEST_F(StartupTest, FirstStartShowsTheDefaultsAndWritesThemAtClose) {
     EXPECT_FALSE(w.Initializing);
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.tmrCheckDisc->isActive());
+    // The idle state: a test can be started, none can be stopped.
+    EXPECT_TRUE(w.cmdStartTest->isEnabled());
+    EXPECT_FALSE(w.cmdStopTest->isEnabled());
+    EXPECT_EQ(w.AppTitle, QStringLiteral("Velkor2"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Velkor v") + QString::fromStdString(OSInfo::GetFileVersion()));
     EXPECT_EQ(w.cboSpeed0->currentIndex(), 0);
     EXPECT_TRUE(w.chkRmvSP0->isChecked());

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engines/BlerRecords.h"
@@ -90,6 +91,13 @@ private:
     void AddCdMarker(int32_t lba);
     void FixStart();
     Step StepGap(CdScan& scan, int32_t p);
+    // Seeks to the start of the range; a failed seek is the scan's failure.
+    bool SeekToStart(CdScan& scan);
+    // Seeks to the start, then runs `each` until `seconds` pass on the scan's timer; false when
+    // the seek or `each` failed or a stop was asked for.
+    bool RepeatAtStart(CdScan& scan, double seconds, const std::function<bool()>& each);
+    // A scan that ended at its end without a single sample (and was not stopped) starts over.
+    bool EndedWithoutSample(Step end);
     // Ends a scan whose drive failed while it was being prepared: the status stays, the
     // completion names the cause.
     void PreparationFailed();

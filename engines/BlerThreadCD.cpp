@@ -136,6 +136,26 @@ bool BlerThread::SeekTo(uint32_t lba) {
     return true;
 }
 
+bool BlerThread::SeekToStart(CdScan& scan) {
+    if (SeekTo(Prm.StartLBA)) return true;
+    scan.Failure = CommandFailureText(*Device());
+    return false;
+}
+
+bool BlerThread::RepeatAtStart(CdScan& scan, double seconds, const std::function<bool()>& each) {
+    if (!SeekToStart(scan)) return false;
+    scan.Timer.Start(true);
+    while (scan.Timer.Elapsed() < seconds) {
+        if (Terminated() || !each()) return false;
+        ProcessMessages();
+    }
+    return true;
+}
+
+bool BlerThread::EndedWithoutSample(Step end) {
+    return end == Step::EndCheck && Prm.CDList && Prm.CDList->empty() && !Terminated();
+}
+
 // ---- Samples and the hand-over ----------------------------------------------------------------
 
 void BlerThread::SetCdPosition(int32_t lba) {
@@ -295,35 +315,16 @@ void BlerThread::ScanCDVendor() {
     };
 
     for (;;) {
-        if (!SeekTo(Prm.StartLBA)) {
+        const bool settled = RepeatAtStart(scan, kSettleSeconds, [&] {
+            if (d.VendorDF97(0, 0)) return true;
             scan.Failure = CommandFailureText(d);
-            break;
-        }
-        scan.Timer.Start(true);
-        bool settled = true;
-        while (scan.Timer.Elapsed() < kSettleSeconds) {
-            if (Terminated()) {
-                settled = false;
-                break;
-            }
-            if (!d.VendorDF97(0, 0)) {
-                scan.Failure = CommandFailureText(d);
-                settled = false;
-                break;
-            }
-            ProcessMessages();
-        }
-        if (!settled) break;
-        if (!SeekTo(Prm.StartLBA)) {
-            scan.Failure = CommandFailureText(d);
-            break;
-        }
+            return false;
+        });
+        if (!settled || !SeekToStart(scan)) break;
         SetStatus("Scanning ...");
         scan.Timer.Start(true);
-        const Step end = poll();
         // A scan that ended without a single sample starts over, settling included.
-        if (end == Step::EndCheck && Prm.CDList && Prm.CDList->empty() && !Terminated()) continue;
-        break;
+        if (!EndedWithoutSample(poll())) break;
     }
     d.VendorDF01(1);
     ShowFinalStatus(scan.Failure);
@@ -417,31 +418,17 @@ void BlerThread::ScanCD() {
     };
 
     for (;;) {
-        if (!SeekTo(Prm.StartLBA)) {
-            scan.Failure = CommandFailureText(d);
-            break;
-        }
-        scan.Timer.Start(true);
-        bool warm = true;
-        for (uint32_t lba = 0; scan.Timer.Elapsed() < kReaderWarmUpSeconds; ++lba) {
-            if (Terminated()) {
-                warm = false;
-                break;
-            }
-            ReadOneSector(d, lba);
-            ProcessMessages();
-        }
+        uint32_t lba = 0;
+        const bool warm = RepeatAtStart(scan, kReaderWarmUpSeconds, [&] {
+            ReadOneSector(d, lba++);
+            return true;
+        });
         if (!warm) break;
         if (!SetScanSpeed(d, Prm.Speed, false)) return PreparationFailed();
-        if (!SeekTo(Prm.StartLBA)) {
-            scan.Failure = CommandFailureText(d);
-            break;
-        }
+        if (!SeekToStart(scan)) break;
         SetStatus("Scanning ...");
         scan.Timer.Start(true);
-        const Step end = poll();
-        if (end == Step::EndCheck && Prm.CDList && Prm.CDList->empty() && !Terminated()) continue;
-        break;
+        if (!EndedWithoutSample(poll())) break;
     }
     d.StopUnit();
     ShowFinalStatus(scan.Failure);

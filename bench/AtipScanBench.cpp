@@ -3,11 +3,8 @@
 // chart points), with the window's side reduced to counting what it is handed.
 #include <benchmark/benchmark.h>
 
-#include "CountingReporter.h"
-#include "drive/AtapiDevice.h"
+#include "BenchDrive.h"
 #include "engines/AtipThread.h"
-#include "sim/SimMachine.h"
-#include "sim/models/Profiles.h"
 
 namespace velkor {
 namespace {
@@ -15,32 +12,18 @@ namespace {
 void DualLayerAdipScan(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        SimMachine machine;
-        auto drive = machine.AddDrive("/dev/sr0", ScsiAddress{0, 0, 0, 0}, *DriveProfile("dvdwriter"),
-                                      *DiscProfile("dvd+r-dl"));
-        AtapiDevice device(InterfaceMode::PassThrough);
-        device.SelectDrive(0);
-        CountingReporter reporter;
+        BenchDrive bench(*DiscProfile("dvd+r-dl"));
         AtipSampleList samples;
         AtipParam param;
-        param.Device = &device;
-        param.Reporter = &reporter;
         param.List = &samples;
         param.RealTime = 1;
-        param.EndLBA = drive->Disc().Capacity;
-        const int64_t startNs = machine.Clock().Ticks();
-        state.ResumeTiming();
+        param.EndLBA = bench.drive->Disc().Capacity;
+        bench.Run<AtipThread>(state, param);
 
-        AtipThread thread(&param);
-        thread.Start();
-        thread.WaitFor();
-
-        state.PauseTiming();
-        if (reporter.LastStatus != "Done.") state.SkipWithError(("ended with " + reporter.LastStatus).c_str());
         state.counters["samples"] = double(samples.size());
-        state.counters["points"] = double(reporter.Points);
-        state.counters["drive_commands"] = double(drive->Log().size());
-        state.counters["virtual_s"] = double(machine.Clock().Ticks() - startNs) * 1e-9;
+        state.counters["points"] = double(bench.reporter.Points);
+        state.counters["drive_commands"] = double(bench.drive->Log().size());
+        state.counters["virtual_s"] = bench.VirtualSeconds();
         state.counters["list_MB"] = double(samples.capacity() * sizeof(AtipSample)) / 1e6;
         state.ResumeTiming();
     }

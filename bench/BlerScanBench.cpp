@@ -5,12 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 
-#include "CountingReporter.h"
-#include "drive/AtapiDevice.h"
+#include "BenchDrive.h"
 #include "engines/BlerThread.h"
-#include "sim/SimMachine.h"
-#include "sim/models/Profiles.h"
 
 namespace velkor {
 namespace {
@@ -32,17 +30,11 @@ void Scan(benchmark::State& state, const DiscModel& disc, int16_t piSum, int16_t
     int64_t polls = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        SimMachine machine;
-        auto drive = machine.AddDrive("/dev/sr0", ScsiAddress{0, 0, 0, 0}, *DriveProfile("dvdwriter"), disc);
-        AtapiDevice device(InterfaceMode::PassThrough);
-        device.SelectDrive(0);
-        CountingReporter reporter;
+        BenchDrive bench(disc);
         std::atomic<int32_t> samples{0}, errors{0};
         BlerSampleList cd, pipo;
         BlerSingleSampleList pi, po;
         BlerParam param;
-        param.Device = &device;
-        param.Reporter = &reporter;
         param.SampleCount = &samples;
         param.ErrorCount = &errors;
         param.CDList = &cd;
@@ -52,24 +44,17 @@ void Scan(benchmark::State& state, const DiscModel& disc, int16_t piSum, int16_t
         param.PIPOSum = std::min(piSum, poSum);
         param.PISum = piSum;
         param.POSum = poSum;
-        param.EndLBA = drive->Disc().RecordedEnd;
-        const int64_t startNs = machine.Clock().Ticks();
-        state.ResumeTiming();
+        param.EndLBA = bench.drive->Disc().RecordedEnd;
+        bench.Run<BlerThread>(state, param);
 
-        BlerThread thread(&param);
-        thread.Start();
-        thread.WaitFor();
-
-        state.PauseTiming();
-        if (reporter.LastStatus != "Done.") state.SkipWithError(("ended with " + reporter.LastStatus).c_str());
         int64_t n = 0;
-        for (const SimCommand& c : drive->Log())
+        for (const SimCommand& c : bench.drive->Log())
             if (SimMatch{0xF3, 0x0E}.Matches(c.Cdb) || SimMatch{0xDF, 0x82, 0x09}.Matches(c.Cdb)) ++n;
         polls += n;
         state.counters["samples"] = double(samples.load());
-        state.counters["hand_overs"] = double(reporter.HandOvers);
+        state.counters["hand_overs"] = double(bench.reporter.HandOvers);
         state.counters["list_MB"] = (Bytes(cd) + Bytes(pipo) + Bytes(pi) + Bytes(po)) / 1e6;
-        state.counters["virtual_min"] = double(machine.Clock().Ticks() - startNs) * 1e-9 / 60;
+        state.counters["virtual_min"] = bench.VirtualSeconds() / 60;
         state.ResumeTiming();
     }
     state.counters["polls_per_s"] = benchmark::Counter(double(polls), benchmark::Counter::kIsRate);

@@ -3,16 +3,8 @@
 // reduced to counting what it is handed.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <functional>
-#include <string>
-
-#include "CountingReporter.h"
-#include "drive/AtapiDevice.h"
-#include "engines/EngineReporter.h"
+#include "BenchDrive.h"
 #include "engines/PerfThread.h"
-#include "sim/SimMachine.h"
-#include "sim/models/Profiles.h"
 
 namespace velkor {
 namespace {
@@ -20,30 +12,16 @@ namespace {
 void DualLayerDvdReadRate(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        SimMachine machine;
-        auto drive = machine.AddDrive("/dev/sr0", ScsiAddress{0, 0, 0, 0}, *DriveProfile("dvdwriter"),
-                                      *DiscProfile("dvd-rom"));
-        AtapiDevice device(InterfaceMode::PassThrough);
-        device.SelectDrive(0);
-        CountingReporter reporter;
+        BenchDrive bench(*DiscProfile("dvd-rom"));
         PerfParam param;
-        param.Device = &device;
-        param.Reporter = &reporter;
         param.TestKind = ptTxRate;
-        param.EndLBA = drive->Disc().Capacity;
-        const int64_t startNs = machine.Clock().Ticks();
-        state.ResumeTiming();
+        param.EndLBA = bench.drive->Disc().Capacity;
+        bench.Run<PerfThread>(state, param);
 
-        PerfThread thread(&param);
-        thread.Start();
-        thread.WaitFor();
-
-        state.PauseTiming();
-        if (reporter.LastStatus != "Done.") state.SkipWithError(("ended with " + reporter.LastStatus).c_str());
-        state.counters["points"] = double(reporter.Points);
-        state.counters["hand_overs"] = double(reporter.HandOvers);
-        state.counters["drive_commands"] = double(drive->Log().size());
-        state.counters["virtual_s"] = double(machine.Clock().Ticks() - startNs) * 1e-9;
+        state.counters["points"] = double(bench.reporter.Points);
+        state.counters["hand_overs"] = double(bench.reporter.HandOvers);
+        state.counters["drive_commands"] = double(bench.drive->Log().size());
+        state.counters["virtual_s"] = bench.VirtualSeconds();
         state.ResumeTiming();
     }
 }

@@ -1,6 +1,8 @@
-// The ADIP reading scan over a whole dual-layer DVD+R on the simulated drive: how long the
-// worker takes in wall time for its ~100 000 samples (position polls, counters, hand-overs, live
-// chart points), with the window's side reduced to counting what it is handed.
+// The ADIP reading scan of a dual-layer DVD+R on the simulated drive: how long the worker takes
+// in wall time for its samples (position polls, counters, hand-overs, live chart points), with
+// the window's side reduced to counting what it is handed. The scan covers layer 0: the
+// simulated pickup, like a drive's, does not cross to layer 1 without a layer jump, which the
+// ADIP scan does not make.
 #include <benchmark/benchmark.h>
 
 #include "BenchDrive.h"
@@ -17,8 +19,8 @@ void DualLayerAdipScan(benchmark::State& state) {
         AtipParam param;
         param.List = &samples;
         param.RealTime = 1;
-        param.EndLBA = bench.drive->Disc().Capacity;
-        bench.Run<AtipThread>(state, param);
+        param.EndLBA = bench.drive->Disc().Layer0Size;
+        if (!bench.Run<AtipThread>(state, param)) break;
 
         state.counters["samples"] = double(samples.size());
         state.counters["points"] = double(bench.reporter.Points);

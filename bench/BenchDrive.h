@@ -21,9 +21,10 @@ struct BenchDrive {
     }
 
     // Runs the worker to its end with the timing on; the timing is paused again on return. A
-    // worker that did not end with "Done." makes the run an error.
+    // worker that did not end with "Done." makes the run an error: the caller then leaves its
+    // loop without resuming the timing (the library refuses that after an error).
     template <typename Thread, typename Param>
-    void Run(benchmark::State& state, Param& param) {
+    bool Run(benchmark::State& state, Param& param) {
         param.Device = &device;
         param.Reporter = &reporter;
         startNs = machine.Clock().Ticks();
@@ -34,7 +35,9 @@ struct BenchDrive {
         thread.WaitFor();
 
         state.PauseTiming();
-        if (reporter.LastStatus != "Done.") state.SkipWithError(("ended with " + reporter.LastStatus).c_str());
+        if (reporter.LastStatus == "Done.") return true;
+        state.SkipWithError(("ended with " + reporter.LastStatus).c_str());
+        return false;
     }
 
     double VirtualSeconds() { return double(machine.Clock().Ticks() - startNs) * 1e-9; }

@@ -45,7 +45,7 @@ void Scan(benchmark::State& state, const DiscModel& disc, int16_t piSum, int16_t
         param.PISum = piSum;
         param.POSum = poSum;
         param.EndLBA = bench.drive->Disc().RecordedEnd;
-        bench.Run<BlerThread>(state, param);
+        if (!bench.Run<BlerThread>(state, param)) break;
 
         int64_t n = 0;
         for (const SimCommand& c : bench.drive->Log())

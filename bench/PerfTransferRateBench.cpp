@@ -16,7 +16,7 @@ void DualLayerDvdReadRate(benchmark::State& state) {
         PerfParam param;
         param.TestKind = ptTxRate;
         param.EndLBA = bench.drive->Disc().Capacity;
-        bench.Run<PerfThread>(state, param);
+        if (!bench.Run<PerfThread>(state, param)) break;
 
         state.counters["points"] = double(bench.reporter.Points);
         state.counters["hand_overs"] = double(bench.reporter.HandOvers);

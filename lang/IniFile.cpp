@@ -16,7 +16,15 @@ namespace {
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
 
-bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
+// The DOS end-of-file mark (^Z) that old editors left in files counts as a blank, as it does
+// for the profile functions.
+bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\x1A'; }
+
+// A NUL ends a name or a value: what follows it on its line is not part of it.
+QStringView UpToNul(QStringView s) {
+    const qsizetype nul = s.indexOf(QChar(u'\0'));
+    return nul < 0 ? s : s.first(nul);
+}
 
 QStringView TrimBlanks(QStringView s) {
     qsizetype b = 0;
@@ -30,7 +38,7 @@ bool SameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsens
 
 // The value as the profile functions hand it out.
 QString ProfileValue(QStringView raw) {
-    QStringView v = TrimBlanks(raw);
+    QStringView v = UpToNul(TrimBlanks(raw));
     if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
         v = v.mid(1, v.size() - 2);
     // Cut by characters, never between the two halves of one.
@@ -58,15 +66,14 @@ struct Parsed {
     std::vector<Line> lines;
     bool utf8 = true;
     QByteArray eol = "\r\n";
-    qsizetype textEnd = 0;  // where the text ends for the profile functions (see TextEnd)
+    qsizetype textEnd = 0;  // where lines end and new ones are added (see TextEnd)
 };
 
-// The profile functions end the text at the first NUL or DOS end-of-file mark (^Z): what
-// follows is neither read nor written to.
+// A DOS end-of-file mark (^Z) closing the file stays the file's end: lines added go before it.
 qsizetype TextEnd(const QByteArray& bytes) {
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        if (bytes[i] == '\0' || bytes[i] == '\x1A') return i;
-    return bytes.size();
+    qsizetype end = bytes.size();
+    while (end > 0 && bytes[end - 1] == '\x1A') --end;
+    return end;
 }
 
 Parsed Parse(const QByteArray& bytes) {
@@ -105,10 +112,10 @@ Parsed Parse(const QByteArray& bytes) {
         // line of the section it stands in.
         if (const qsizetype close = t.indexOf(u']'); t.startsWith(u'[') && close > 0) {
             line.kind = LineKind::Section;
-            line.name = TrimBlanks(t.sliced(1, close - 1)).toString();
+            line.name = TrimBlanks(UpToNul(t.sliced(1, close - 1))).toString();
         } else if (const qsizetype eq = t.indexOf(u'='); eq >= 0) {
             line.kind = LineKind::Entry;
-            line.name = TrimBlanks(t.first(eq)).toString();
+            line.name = UpToNul(TrimBlanks(t.first(eq))).toString();
             line.value = t.sliced(eq + 1).toString();
         }
         p.lines.push_back(std::move(line));

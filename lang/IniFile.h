@@ -6,20 +6,21 @@
 //   "key=value" is an entry; other lines are ignored (a ';' line is no comment of its own: it
 //   is an entry of a key no one asks for when it holds '=').
 //   A line that starts with '[' but has no ']' is no section line. Lines end in CR LF, LF or
-//   CR; the text ends at the first NUL or DOS end-of-file mark (^Z), as it does for Windows.
+//   CR. A NUL ends the name or value it stands in; the next line is read as usual.
 // - Section and key names match without regard to letter case; the first match wins (a later
 //   section or key of the same name is never seen).
-// - Names and values lose the blanks and tabs around them; then a value enclosed in one pair of
-//   identical quotes (' or ") loses that pair. Nothing else is interpreted: backslashes, '%',
-//   ';', commas and any '=' after the first are part of the value.
+// - Names and values lose the blanks, tabs and DOS end-of-file marks (^Z) around them (a ^Z
+//   inside a value is kept); then a value enclosed in one pair of identical quotes (' or ")
+//   loses that pair. Nothing else is interpreted: backslashes, '%', ';', commas and any '='
+//   after the first are part of the value.
 // - A value is cut to 2047 characters; a missing file, section or key reads as the default.
 // - The text is UTF-8, or Windows-1252 when the file is not valid UTF-8 and has no UTF-8
 //   byte-order mark (with the mark, an invalid byte reads as U+FFFD). A file with a UTF-16
 //   byte-order mark (either order) is UTF-16.
 // Writing changes only the line of the key (or adds one line, or a section and its line, at the
-// end of the text) and leaves every other character of the file as it was, in the file's
-// encoding; added lines end as the file's lines end (CR LF in a new file). The file is replaced through a temporary file and a rename, so it is never
-// left half written.
+// end of the text, before a closing ^Z) and leaves every other character of the file as it
+// was, in the file's encoding; added lines end as the file's lines end (CR LF in a new file).
+// The file is replaced through a temporary file and a rename, so it is never left half written.
 #pragma once
 
 #include <QByteArray>

@@ -36,6 +36,12 @@ QByteArray Utf16(const QString& text, bool littleEndian) {
     return out;
 }
 
+// A literal's bytes, NULs included.
+template <size_t N>
+QByteArray Raw(const char (&text)[N]) {
+    return QByteArray(text, N - 1);
+}
+
 struct ReadCase {
     const char* what;
     QByteArray file;
@@ -92,10 +98,22 @@ TEST(IniFile, TrickyFilesReadAsTheProfileFunctionsReadThem) {
          QString::fromUtf8("Grüße")},
         {"'[' without ']' is a line of the section", "[S]\r\n[broken\r\nk=v\r\n", "S", "k", "v"},
         {"'[' without ']' with '=' is a key", "[S]\r\n[x=1\r\n", "S", "[x", "1"},
-        {"^Z ends the text", "[S]\r\nk=v\x1A\r\nj=w\r\n", "S", "k", "v"},
-        {"nothing after ^Z is read", "[S]\r\nk=v\x1A\r\nj=w\r\n", "S", "j", std::nullopt},
-        {"NUL ends a value", QByteArray("[S]\r\nk=ab\0cd\r\n", 15), "S", "k", "ab"},
-        {"NUL ends a name", QByteArray("[S]\r\nke\0y=v\r\n", 14), "S", "ke", std::nullopt},
+        // NUL and ^Z end nothing but what the profile functions end with them: a NUL ends its
+        // line's name or value, a ^Z is a blank where blanks are dropped.
+        {"NUL ends a value", Raw("[S]\r\nk=ab\0cd\r\nj=w\r\n"), "S", "k", "ab"},
+        {"line after a NUL is read", Raw("[S]\r\nk=ab\0cd\r\nj=w\r\n"), "S", "j", "w"},
+        {"quotes before a NUL removed", Raw("[S]\r\nk=\"ab\"\0x\"\r\n"), "S", "k", "ab"},
+        {"NUL ends a key name", Raw("[S]\r\nke\0y=v\r\nj=w\r\n"), "S", "ke", "v"},
+        {"key name cut by a NUL is not the whole name", Raw("[S]\r\nke\0y=v\r\n"), "S", "key",
+         std::nullopt},
+        {"NUL ends a section name", Raw("[S\0x]\r\nk=v\r\n"), "S", "k", "v"},
+        {"section after a NUL line is read", Raw("[A]\r\na=\0\r\n[S]\r\nk=v\r\n"), "S", "k", "v"},
+        {"^Z inside a value kept", "[S]\r\nk=a\x1A" "b\r\nj=w\r\n", "S", "k", "a\x1A" "b"},
+        {"line after a ^Z is read", "[S]\r\nk=a\x1A" "b\r\nj=w\r\n", "S", "j", "w"},
+        {"^Z at the end of a value dropped", "[S]\r\nk=v\x1A\r\nj=w\r\n", "S", "k", "v"},
+        {"^Z around a key name dropped", "[S]\r\n\x1Ak\x1A=v\r\n", "S", "k", "v"},
+        {"^Z before quotes dropped", "[S]\r\nk=\x1A\"q\"\x1A\r\n", "S", "k", "q"},
+        {"^Z at the end of the file", "[S]\r\nk=v\r\n\x1A", "S", "k", "v"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -179,6 +197,10 @@ TEST(IniFile, WritingChangesOnlyTheKeysLine) {
         {"new section before a ^Z", "[A]\r\na=1\r\n\x1A", "B", "n", "v", "[A]\r\na=1\r\n[B]\r\nn=v\r\n\x1A"},
         {"new key before a ^Z right after the last value", "[A]\r\na=1\x1A", "A", "n", "v",
          "[A]\r\na=1\r\nn=v\x1A"},
+        {"key after a NUL line replaced", Raw("[S]\r\nk=a\0b\r\nj=w\r\n"), "S", "j", "2",
+         Raw("[S]\r\nk=a\0b\r\nj=2\r\n")},
+        {"key on a NUL line replaced whole", Raw("[S]\r\nk=a\0b\r\nj=w\r\n"), "S", "k", "2", "[S]\r\nk=2\r\nj=w\r\n"},
+        {"new key after a line with ^Z", "[S]\r\nk=a\x1A" "b\r\n", "S", "n", "v", "[S]\r\nk=a\x1A" "b\r\nn=v\r\n"},
         {"'[' without ']' stays in its section", "[A]\r\n[b\r\na=1\r\n", "A", "a", "2", "[A]\r\n[b\r\na=2\r\n"},
     };
     QTemporaryDir dir;

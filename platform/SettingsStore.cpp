@@ -72,21 +72,24 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-// The name of a temporary file for file, before mkostemp fills in the Xs.
+// The name of a temporary file for file, before mkostemp fills in the Xs. The word "velkor"
+// keeps it apart from the temporary files of other programs that write beside the target.
 std::string TempPattern(const std::filesystem::path& file) {
-    return "." + file.filename().string() + ".XXXXXX";
+    return "." + file.filename().string() + ".velkor-XXXXXX";
 }
 
 // Removes the temporary files writers killed before their rename left beside file. Only a
-// writer that holds the lock makes one, so any there while we hold it belongs to a dead writer.
+// writer that holds the lock makes one, so any there while we hold it belongs to a dead writer;
+// a file of that name that is not a regular file of this user is none of ours.
 void RemoveLeftovers(const std::filesystem::path& file) {
     const std::string pattern = TempPattern(file);
     const std::string prefix = pattern.substr(0, pattern.size() - 6);
     std::error_code ec;
     for (std::filesystem::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
+        struct stat st {};
         if (name.size() == pattern.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-            it->is_regular_file(ec) && !it->is_symlink(ec))
+            ::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
             ::unlink(it->path().c_str());
     }
 }
@@ -121,6 +124,26 @@ bool ReplaceFile(const std::filesystem::path& file, const std::string& text, std
     UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.ok()) ::fsync(dir.get());
     return true;
+}
+
+// Whether a write may replace file: empty when it may, else why not. A file that exists gives
+// its contents and mode; a missing one is a new, empty file.
+std::string CheckReplaceable(const std::filesystem::path& file, SettingsData& data, std::optional<mode_t>& mode) {
+    data = SettingsData{};
+    mode.reset();
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0)
+        return errno == ENOENT ? std::string() : "cannot reach the settings file " + file.string();
+    if (!S_ISREG(st.st_mode)) return "the settings file is not a regular file, left as it is: " + file.string();
+    // Read-only is the user's word, also for root, whom access() would let through.
+    if ((st.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0)
+        return "the settings file is read-only: " + file.string();
+    // Never replace a file that could not be read or is not ours.
+    std::optional<SettingsData> read = SettingsStore(file).Load();
+    if (!read) return "not a settings file of this version, left as it is: " + file.string();
+    data = std::move(*read);
+    mode = st.st_mode & 07777;
+    return {};
 }
 
 }  // namespace
@@ -171,6 +194,10 @@ bool SettingsStore::Update(const std::function<void(SettingsData&)>& change) {
         FollowLinks(file_.has_parent_path() ? file_ : std::filesystem::path(".") / file_);
     if (!target) return fail("the settings file is a link that leads nowhere: " + file_.string());
     const std::filesystem::path& file = *target;
+    SettingsData data;
+    std::optional<mode_t> mode;
+    // A write that will be refused touches nothing: no lock file, no clean-up beside the target.
+    if (std::string why = CheckReplaceable(file, data, mode); !why.empty()) return fail(std::move(why));
     if (!MakeFolders(file.parent_path())) return fail("cannot make the folder " + file.parent_path().string());
     const std::string lockName = file.string() + ".lock";
     UniqueFd lock(::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
@@ -179,22 +206,11 @@ bool SettingsStore::Update(const std::function<void(SettingsData&)>& change) {
     while ((locked = ::flock(lock.get(), LOCK_EX)) != 0 && errno == EINTR) {
     }
     if (locked != 0) return fail("cannot lock " + lockName);
-    RemoveLeftovers(file);
-
-    std::optional<mode_t> mode;
-    struct stat st {};
-    if (::lstat(file.c_str(), &st) == 0) {
-        // Read-only is the user's word, also for root, whom access() would let through.
-        if (S_ISREG(st.st_mode) && ((st.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0))
-            return fail("the settings file is read-only: " + file.string());
-        mode = st.st_mode & 07777;
-    }
     // Read again under the lock: another writer may have changed other values meanwhile.
-    std::optional<SettingsData> data = SettingsStore(file).Load();
-    // Never replace a file that could not be read or is not ours.
-    if (!data) return fail("not a settings file of this version, left as it is: " + file.string());
-    change(*data);
-    if (!ReplaceFile(file, data->Serialise(), mode)) return fail("cannot write " + file.string());
+    if (std::string why = CheckReplaceable(file, data, mode); !why.empty()) return fail(std::move(why));
+    RemoveLeftovers(file);
+    change(data);
+    if (!ReplaceFile(file, data.Serialise(), mode)) return fail("cannot write " + file.string());
     return true;
 }
 

@@ -158,6 +158,63 @@ TEST(SettingsStore, ALinkedFileIsWrittenThroughToItsTarget) {
         EXPECT_EQ(entry.path(), registry.File());  // no temporary file or lock beside the link
 }
 
+// Every entry of a folder: its kind and, for a regular file, its bytes and mode.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(entry.path().c_str(), &st), 0);
+        std::string what = std::to_string(st.st_mode);
+        if (S_ISREG(st.st_mode)) what += ":" + ReadFile(entry.path());
+        entries[entry.path().filename().string()] = what;
+    }
+    return entries;
+}
+
+// A write refused through a link (the target is not ours, read-only or not a regular file)
+// touches nothing in the target's folder: no lock file, and no file of another program that
+// merely looks like a temporary file of ours is removed.
+TEST(SettingsStore, ARefusedWriteThroughALinkLeavesTheTargetsFolderAlone) {
+    const std::string ours = "VelkorRegistry\t1\nV\tSOFTWARE\\Velkor\tOld\tdword\t%07%00%00%00\n";
+    enum class Target { Foreign, ReadOnly, Fifo };
+    for (const Target kind : {Target::Foreign, Target::ReadOnly, Target::Fifo}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        test::ScopedRegistry registry;
+        const std::filesystem::path folder = registry.Folder() / "elsewhere";
+        const std::filesystem::path target = folder / "target";
+        std::filesystem::create_directories(folder);
+        std::filesystem::create_directories(registry.File().parent_path());
+        if (kind == Target::Fifo) {
+            ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+        } else {
+            std::ofstream(target, std::ios::binary) << (kind == Target::Foreign ? "[Other]\nx=1\n" : ours);
+            ASSERT_EQ(::chmod(target.c_str(), kind == Target::ReadOnly ? 0444 : 0600), 0);
+        }
+        // Files of others whose names look like temporary files beside the target.
+        for (const char* name : {".target.Ab12Cd", ".target.velkor-Ab12Cd", "target.lock.other"})
+            std::ofstream(folder / name, std::ios::binary) << "not ours";
+        std::filesystem::create_symlink(target, registry.File());
+        const auto before = Snapshot(folder);
+
+        SettingsStore store = SettingsStore::ForCurrentUser();
+        EXPECT_FALSE(store.SetValue(kKey, Dword("A", 1)));
+        EXPECT_FALSE(store.Failure().empty());
+        EXPECT_EQ(Snapshot(folder), before);
+        EXPECT_TRUE(std::filesystem::is_symlink(registry.File()));
+
+        // Once the target may be written, the write goes through; it clears what a killed writer
+        // of ours would have left, and nothing else.
+        std::filesystem::remove(target);
+        std::ofstream(target, std::ios::binary) << ours;
+        EXPECT_TRUE(store.SetValue(kKey, Dword("A", 1))) << store.Failure();
+        auto after = Snapshot(folder);
+        for (const char* name : {".target.Ab12Cd", "target.lock.other"}) EXPECT_EQ(after[name], before.at(name)) << name;
+        EXPECT_EQ(after.count(".target.velkor-Ab12Cd"), 0u);
+        EXPECT_EQ(after.count("target.lock"), 1u);
+        EXPECT_EQ(after.size(), before.size());
+    }
+}
+
 // Writers killed at random moments (processes, SIGKILL): no value a writer had acknowledged is
 // lost, and the next write clears the temporary files the dead writers left.
 TEST(SettingsStore, KilledWritersLoseNoAcknowledgedValueAndLeaveNoTemporaryFiles) {

@@ -181,84 +181,107 @@ public:
     // ---- Disc and drive identification (AtapiDeviceIdentify.cpp) ------------------------------
     // Codes are those of drive/IdentifyParser.h (disc_type, drive_type). Every answer is read
     // within what the drive announced, what was asked and what it moved.
+    // Costs count the commands a ready drive gets: a readiness wait sends TEST UNIT READY every
+    // 0.3 s until the drive is ready (at most the bound given) and once more; a unit attention
+    // adds repeats of TEST UNIT READY. Each query sends again: a caller keeps what it needs.
     // INQUIRY of the current drive into Vendor, Product, Revision and VendorSpecific; true when
-    // vendor or product holds something.
+    // vendor or product holds something. 1 command.
     bool ReadInquiry();
     // The last step of discovery: identifies every present entry in turn (INQUIRY, CD-R
-    // writing, drive type).
+    // writing, drive type). 5-15 commands a drive (INQUIRY is tried up to 10 times).
     void IdentifyDrives();
     // DriveTypeCode of the current drive: 0 when the capabilities page cannot be read.
+    // 2-3 commands.
     uint8_t GetDriveType();
     // Stores GetDriveType() and its name in entry i; false for an index outside the table.
+    // GetDriveType's cost.
     bool SetDriveType(int i);
     // DiscTypeCode of the loaded disc, after waiting for readiness: 0 no medium, 1 unknown.
+    // Waits up to 120 s for readiness, then 4-6 commands (none without a medium).
     uint8_t GetDiscType();
-    const char* GetDiscTypeName();
+    const char* GetDiscTypeName();  // GetDiscType's cost
     // The DiscTypeCode the DVD book type alone gives (0, 1 or 15-21), no profile check.
+    // Waits up to 120 s for readiness, then 1 command (none without a medium).
     uint8_t GetBookTypeCode();
-    bool CanWriteCDR();
-    // Layers of a DVD (1-4), 0 on failure.
+    bool CanWriteCDR();  // 1 command
+    // Layers of a DVD (1-4), 0 on failure. 1 command.
     uint8_t GetLayerCount();
-    bool IsDiscComplete();
-    bool IsDiscBlank();
+    bool IsDiscComplete();  // 1 command
+    bool IsDiscBlank();     // 1 command
+    // GetDiscType's cost, then up to 2 commands.
     bool IsFormatted();
-    bool IsMRWFormatted();
+    bool IsMRWFormatted();  // 1 command
     // ATIP lead-in start (which 1) or last possible lead-out start (any other) as the decimal
     // number mm*10000 + ss*100 + ff, from the ATIP or else the disc information; 0 on failure.
+    // 1-2 commands.
     uint32_t GetATIPTime(int which);
-    // The times as "mm:ss:ff", digits grouped from the left ("0::" for 0).
+    // The times as "mm:ss:ff", digits grouped from the left ("0::" for 0). 1-2 commands.
     std::string GetLeadInText();
     std::string GetLeadOutText();
-    // 0 unknown, 1 cyanine, 2 phthalocyanine, 3 phase change; code 99 detects the disc first.
+    // 0 unknown, 1 cyanine, 2 phthalocyanine, 3 phase change; code 99 detects the disc first
+    // (GetDiscType's cost). Then 0-2 commands.
     uint8_t GetDiscMaterial(uint8_t code);
     // The DVD+R/+RW manufacturer id (at most 8 characters), its media type id and revision (at
-    // most 4), the 12-character id of a DVD-R/-RW; empty when they cannot be read.
+    // most 4), the 12-character id of a DVD-R/-RW; empty when they cannot be read. Each costs
+    // GetDriveType's and GetDiscType's (a readiness wait of up to 120 s), then 1-2 commands.
     std::string GetDVDManufacturerID();
     std::string GetDVDMediaTypeID();
     std::string GetDVDMediaID12();
-    // The media id as the windows show it; code 99 detects the disc first.
+    // The media id as the windows show it; code 99 detects the disc first. Up to 3 disc-type
+    // detections (each with its readiness wait of up to 120 s) and up to 34 commands in all.
     std::string GetMediaIDText(uint8_t code);
     // The maker of the disc, "" when none is known (never null); code 99 detects the disc
-    // first. Waits up to 60 s for readiness.
+    // first. Waits up to 60 s for readiness, then up to 35 commands, on a DVD with up to 3
+    // disc-type detections (each with its readiness wait of up to 120 s).
     const char* GetManufacturer(uint8_t code);
 
     // ---- Capacity, track, session and TOC queries (AtapiDeviceCapacity.cpp) -------------------
     // Block counts and LBAs of the loaded disc; 0 on failure (-1 for a next writable address).
-    // A size that would come out below zero is a failure too.
-    uint32_t GetLastTrackNumber();        // last track of the last session
+    // A size that would come out below zero is a failure too. Costs are counted as above.
+    uint32_t GetLastTrackNumber();        // last track of the last session; 1 command
     uint32_t GetLastSessionLastTrack();   // the same
-    uint32_t GetLastSessionFirstTrack();
-    uint32_t GetSessionCount();
-    bool IsLastSessionClosed();
-    uint32_t GetTrackStart(uint32_t n);
-    uint32_t GetTrackSize(uint32_t n);
-    uint32_t GetLastTrackSize();
-    // -1 on a complete disc (without reading the track) and on failure.
+    uint32_t GetLastSessionFirstTrack();  // 1 command
+    uint32_t GetSessionCount();           // 1 command
+    bool IsLastSessionClosed();           // 1 command
+    uint32_t GetTrackStart(uint32_t n);   // 1 command
+    uint32_t GetTrackSize(uint32_t n);    // 1 command
+    uint32_t GetLastTrackSize();          // 2 commands
+    // -1 on a complete disc (without reading the track) and on failure. 1-2 commands.
     int32_t GetNextWritableAddress(uint32_t n);
-    int32_t GetLastTrackNWA();
+    int32_t GetLastTrackNWA();  // 2-3 commands
     // The last track's number when it is blank with a valid next writable address; else 0.
+    // 2 commands.
     uint32_t GetBlankTrack();
-    uint32_t GetCurrentCapacity();
+    uint32_t GetCurrentCapacity();  // 1 command
     // The current capacity of unformatted media; else the first descriptor of format type
     // 10h, 15h, 26h or 00h (in that order of preference); else the current capacity.
+    // 1 command.
     uint32_t GetFormattedCapacity();
-    // Layer 0 of a dual-layer DVD; 0 without a command when dual is false.
+    // Layer 0 of a dual-layer DVD; 0 without a command when dual is false. 0-1 commands.
     uint32_t GetLayer0Size(bool dual);
-    // The last possible lead-out start as an LBA; 0 when it cannot be read.
+    // The last possible lead-out start as an LBA; 0 when it cannot be read. 1-2 commands.
     uint32_t GetCDLength();
-    uint32_t GetCapacity();    // raw capacity in blocks
-    uint32_t GetDiscSize();    // recorded end of the disc
+    // Raw capacity in blocks: GetDriveType's and GetDiscType's costs (a readiness wait of up
+    // to 120 s), then up to 6 commands.
+    uint32_t GetCapacity();
+    // Recorded end of the disc: GetDiscType's cost, then 1-4 commands.
+    uint32_t GetDiscSize();
+    // GetDiscType's cost, then on a CD GetCDFreeBlocks' cost, on a DVD up to 7 commands (on a
+    // DVD+RW up to 4 and a second disc-type detection).
     uint32_t GetFreeBlocks();
+    // Waits up to 60 s for readiness, then 1-11 commands, which may include a disc-type
+    // detection (its own readiness wait of up to 120 s).
     uint32_t GetCDFreeBlocks();
     // Read and write speed of the first write speed descriptor, kB/s; the write speed is 0
-    // for a drive that does not write CD-R.
+    // for a drive that does not write CD-R. 1 command, and 1-2 for the write speed.
     double GetMaxReadSpeed();
     double GetMaxWriteSpeed();
     // From the full TOC: the start of session n's first track, the length of its last track.
+    // 1 command.
     uint32_t GetSessionStart(uint32_t n);
     uint32_t GetSessionLastTrackLength(uint32_t n);
     // The track total the disc information shows (see AtapiDeviceCapacity.cpp); 0 when the
-    // answer holds no count.
+    // answer holds no count. 1-3 commands.
     uint32_t GetTrackCount();
 
     // ---- Speed, write parameters, region, tray and unit control (AtapiDeviceControl.cpp) ------
@@ -270,7 +293,7 @@ public:
     bool SetSpeed(bool max, bool dvd, uint32_t readX, uint32_t writeX);
     // MODE SENSE(10) of the write parameters page, the fields changed, MODE SELECT(10) back.
     // Nothing is written when the page cannot be read. keepBufe keeps the drive's BUFE;
-    // subHeader, when given, holds 4 bytes.
+    // subHeader, when given, holds 4 bytes. 1-2 commands.
     bool SetWriteParameters(int bufe, int lsv, int testWrite, int writeType, int multiSession, int fp,
                             int copy, int trackMode, int dataBlockType, int linkSize, int sessionFormat,
                             uint32_t packetSize, uint32_t pauseLength, bool keepBufe,
@@ -278,6 +301,7 @@ public:
     // One of the recording modes 0-13 (false without a command for any other).
     bool SetWriteMode(int mode, bool testWrite, uint32_t packetSize, uint32_t pauseLength, bool keepBufe);
     // The media event's tray-open bit; a tray state that cannot be read is neither open nor closed.
+    // 1 command each.
     bool IsTrayOpen();
     bool IsTrayClosed();
     bool LoadTray();
@@ -290,14 +314,17 @@ public:
     // outside 1-8. The drive counts the change against the user's changes.
     bool SetRegion(int region);
     // REPORT KEY: the region 1-8 (the highest of several), 0 when none is set, -1 on failure.
+    // 1 command.
     int GetRegion();
     // REPORT KEY: the RPC state; nothing when the command fails or the answer is too short.
+    // 1 command.
     std::optional<RpcState> ReadRpcState();
 
     // ---- Timed transfer runs and test helpers (AtapiDeviceTimedRuns.cpp) ---------------------
     // count READ(10)s of blocks sectors from lba on one prepared request, timed by TestTimer:
     // kB/s, or 0 when a request fails or the run cannot be made (no drive, blocks outside
-    // 1-255 or beyond the read buffer, count 0, no time measured).
+    // 1-255 or beyond the read buffer, count 0, no time measured). Before the run: SEEK(10)
+    // and, past LBA 32, a run-in READ(10) of the 32 blocks before lba.
     double ReadRate(uint32_t lba, uint32_t count, uint32_t blocks);
     // The same with WRITE(10) from the write buffer; restamp re-stamps the pattern for each
     // request's LBA with checksum. A drive busy with an earlier write (02/04/07, 02/04/08)
@@ -305,9 +332,11 @@ public:
     double WriteRate(uint32_t lba, uint32_t count, uint32_t blocks, bool restamp, int32_t checksum);
     // Waits for the unit to become ready, at most seconds (0 or less: a long bound). False on
     // time-out, on a transport failure and when no drive is open; true also without a medium.
+    // TEST UNIT READY every 0.3 s while the drive is becoming ready, and once more: 2 commands
+    // for a ready drive.
     bool WaitReady(int seconds);
     // Laser power decay in percent from ReadLaserPower(0, flag): CD values when cd is 1, DVD
-    // values otherwise; -1 on failure or when the first value is 0.
+    // values otherwise; -1 on failure or when the first value is 0. 1 command.
     double GetLaserDecay(int cd, uint32_t flag);
     // FORMAT UNIT with the quick-format list, waiting for completion.
     bool QuickFormat();
@@ -315,7 +344,8 @@ public:
     int32_t FillWritePattern(int32_t checksum, uint32_t count, uint32_t lba, bool random, bool reuse);
     static uint16_t Checksum16(const uint8_t* data, size_t n);
     // Finds the ATA IDENTIFY block in a dump of the drive's memory and copies its first 178
-    // bytes into the cleared read buffer.
+    // bytes into the cleared read buffer. A unit-attention wait, then up to 8192 memory reads
+    // of 128 bytes (16 banks of 64 KiB), ending at the first that fails.
     bool ReadIdentifyBlock();
 
     // ---- Sense texts, lookups and accessors (AtapiDeviceAccessors.cpp) ------------------------

@@ -29,6 +29,10 @@ constexpr uint8_t DvdPlusRw = 19;
 constexpr uint8_t DvdPlusR = 20;
 constexpr uint8_t DvdPlusRDl = 21;
 constexpr uint8_t Detect = 99;  // as an argument: detect the disc first
+
+// The DVD family: every code from DVD-ROM on. Below it (no medium and unknown included) the
+// program treats the disc as a CD.
+constexpr bool IsDvd(int code) { return code >= DvdRom; }
 }  // namespace disc_type
 
 // Drive type codes (DriveTypeCode).

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "drive/AtapiDevice.h"
+#include "drive/IdentifyParser.h"
 #include "engines/DriveHelpers.h"
 
 namespace velkor {
 
 namespace {
 
-constexpr uint8_t kFirstDvdDiscType = 15;
 constexpr uint8_t kDvdReaderDriveType = 2;
 
 // The record promises sums of at least 1; a smaller one would divide by zero and space
@@ -32,7 +32,7 @@ void BlerThread::Execute() {
     AtapiDevice& d = *Device();
     DiscType = d.GetDiscType();
     DriveType = d.GetDriveType();
-    if (DiscType >= kFirstDvdDiscType) {
+    if (disc_type::IsDvd(DiscType)) {
         if (d.GetLayerCount() == 1)
             ScanDVD();
         else

@@ -6,6 +6,7 @@
 #include "drive/AddressUtils.h"
 #include "drive/AtapiDevice.h"
 #include "drive/HiTimer.h"
+#include "drive/IdentifyParser.h"
 #include "engines/BlerThread.h"
 #include "engines/DriveHelpers.h"
 #include "engines/EngineFormat.h"
@@ -31,7 +32,6 @@ constexpr uint32_t kPositionBytes = 3;
 constexpr uint32_t kCounterBytes = 4;
 constexpr uint32_t kReaderPollBytes = 8;
 constexpr uint8_t kDvdReaderDriveType = 2;
-constexpr uint8_t kFirstDvdDiscType = 15;
 
 int FromBcd(uint8_t b) { return (b >> 4) * 10 + (b & 0x0F); }
 
@@ -127,7 +127,7 @@ void BlerThread::FixStart() {
 
 bool BlerThread::SeekTo(uint32_t lba) {
     AtapiDevice& d = *Device();
-    if (DiscType >= kFirstDvdDiscType || DriveType == kDvdReaderDriveType) return d.Seek10(lba, 0);
+    if (disc_type::IsDvd(DiscType) || DriveType == kDvdReaderDriveType) return d.Seek10(lba, 0);
     const int32_t at = static_cast<int32_t>(lba);
     for (const int32_t t : {at, at - 150, at + 150, at}) {
         if (!d.VendorSeek(BinToBCD(LBAToMinutes(t)), BinToBCD(LBAToSeconds(t)), BinToBCD(LBAToFrames(t))))

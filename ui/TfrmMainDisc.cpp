@@ -3,6 +3,7 @@
 #include "ui/TfrmMain.h"
 
 #include "drive/AtapiDevice.h"
+#include "drive/IdentifyParser.h"
 #include "ui/ChartLook.h"
 #include "ui/DiscText.h"
 
@@ -17,8 +18,6 @@
 namespace velkor::ui {
 namespace {
 
-// Codes below this one (no disc and unknown included) are CDs.
-constexpr int kFirstDvdCode = 15;
 constexpr int kFirstPlusCode = 19;      // DVD+RW, DVD+R, DVD+R DL: manufacturer and media type ids
 constexpr std::uint32_t kPressedLeadIn = 2575755;  // the ATIP address bytes all FFh
 
@@ -61,7 +60,7 @@ void TfrmMain::RefreshDiscInfo() {
         return;
     }
     const int code = Device->GetDiscType();
-    const bool dvd = code >= kFirstDvdCode;
+    const bool dvd = disc_type::IsDvd(code);
 
     discIsDvd_ = dvd;
     ShowCounterNames();

@@ -4,6 +4,7 @@
 
 #include "drive/AddressUtils.h"
 #include "drive/AtapiDevice.h"
+#include "drive/IdentifyParser.h"
 #include "engines/DriveHelpers.h"
 #include "ui/IntegerText.h"
 
@@ -20,7 +21,6 @@ namespace velkor::ui {
 namespace {
 
 constexpr int kDvdPlusRw = 19;
-constexpr int kFirstDvdCode = 15;
 constexpr int kMaxHexDigits = 8;
 
 // Upper-case hexadecimal of the 32 bits of value, at least digits long.
@@ -104,7 +104,7 @@ int TfrmMain::DetectDiscSize() {
     }
     const int layers = Device->GetLayerCount();
     QString message = Msg(16) + QStringLiteral(" : ") + QString::number(static_cast<int>(size)) + QLatin1Char(' ') + Msg(17);
-    if (layers != 1 && code >= kFirstDvdCode) {
+    if (layers != 1 && disc_type::IsDvd(code)) {
         // Signed: a failed layer query (size 0) shows -1, not 4294967295.
         const std::int64_t lastOfLayer0 = std::int64_t{Device->GetLayer0Size(true)} - 1;
         message += QStringLiteral(", ") + Msg(18) + QStringLiteral(" : ") + QString::number(lastOfLayer0);

@@ -28,6 +28,11 @@ TEST(IdentifyParser, BookTypesProfilesAndAtipMapToDiscTypes) {
     for (auto [byte6, code] : atips) EXPECT_EQ(DiscTypeFromAtip(byte6), code) << std::hex << int(byte6);
 }
 
+TEST(IdentifyParser, DiscTypesFromDvdRomOnAreTheDvdFamily) {
+    for (int code : {0, 1, 2, 3, 11, 14}) EXPECT_FALSE(disc_type::IsDvd(code)) << code;
+    for (int code : {15, 16, 19, 21}) EXPECT_TRUE(disc_type::IsDvd(code)) << code;
+}
+
 TEST(IdentifyParser, ProfileListSumGivesTheDriveType) {
     const std::pair<uint32_t, uint8_t> sums[] = {{0, 4}, {1, 5}, {2, 8}, {3, 10}, {4, 6}, {5, 4}, {8, 4},
                                                  {11, 4}, {12, 9}, {13, 4}, {14, 4}, {15, 11}};

@@ -42,6 +42,7 @@ void TfrmMain::SetUpBarChart(QCustomPlot* chart, ChartSeries* own, ChartSeries* 
     if (lower) {
         // The lower chart's series as the combined view draws it in this chart.
         auto* combined = new SeriesBars(chart->xAxis, chart->yAxis, lower);
+        combined->SetAxisSeries(own);
         combined->setVisible(false);
         (own == BLERSeries1 ? combinedBLER_ : combinedATIP_) = combined;
     }
@@ -53,12 +54,19 @@ void TfrmMain::RedrawCharts(int page, bool fitKeys, bool queued) {
     QAction* autoY[2] = {page == 0 ? cmdAutoYC10 : cmdAutoYC11, page == 0 ? cmdAutoYC20 : cmdAutoYC21};
     for (int i = 0; i < 2; ++i) {
         QCustomPlot* chart = charts[i];
-        int count = 0;
+        // Every bar drawn, also a combined lower series' bars beyond the upper series' last.
+        QCPRange keys(-0.5, 0.5);
+        bool any = false;
         for (int p = 0; p < chart->plottableCount(); ++p) {
             auto* bars = dynamic_cast<SeriesBars*>(chart->plottable(p));
-            if (bars && bars->visible() && bars->Series()) count = std::max(count, bars->Series()->Count());
+            bool found = false;
+            const QCPRange range = bars && bars->visible() ? bars->getKeyRange(found) : QCPRange();
+            if (!found) continue;
+            if (any) keys.expand(range);
+            else keys = range;
+            any = true;
         }
-        if (fitKeys) chart->xAxis->setRange(-0.5, std::max(count, 1) - 0.5);
+        if (fitKeys) chart->xAxis->setRange(keys);
         if (autoY[i]->isChecked()) FitValueAxes(chart);
         chart->replot(queued ? QCustomPlot::rpQueuedReplot : QCustomPlot::rpRefreshHint);
     }

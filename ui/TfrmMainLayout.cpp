@@ -70,8 +70,8 @@ void TfrmMain::cmdCombineClick() {
     // The lower series leaves its own chart and is drawn in the upper one.
     if (auto* own = dynamic_cast<SeriesBars*>(lower->plottable(0))) own->setVisible(false);
     combined->setVisible(true);
-    lower->replot();
-    upper->replot();
+    // The axes take in the lower series' bars.
+    RedrawCharts(active, true);
 }
 
 void TfrmMain::cmdSplitClick() {
@@ -85,8 +85,7 @@ void TfrmMain::cmdSplitClick() {
     lower->show();
     combined->setVisible(false);
     if (auto* own = dynamic_cast<SeriesBars*>(lower->plottable(0))) own->setVisible(true);
-    upper->replot();
-    lower->replot();
+    RedrawCharts(active, true);
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {

@@ -3,8 +3,13 @@
 #include "ui/ChartSeries.h"
 
 #include <QLabel>
+#include <QTabWidget>
 
 #include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace velkor::test {
 namespace {
@@ -141,6 +146,117 @@ TEST_F(ChartTest, CombinedViewRebuildsTheLowerSeriesInTheUpperChart) {
     // The upper chart's automatic axis takes in the lower series' bars too.
     EXPECT_GE(w.chBLER1->yAxis->range().upper, 50.0);
     EXPECT_EQ(w.chBLER1->yAxis2->range(), w.chBLER1->yAxis->range());
+}
+
+// The combined view of a whole scan whose lower counts lie in one zone of the second half of
+// the disc: the lower bars stand at that zone's addresses on the upper chart's axis, over the
+// upper bars, and nowhere else; whether the two lists share their addresses or not.
+TEST_F(ChartTest, CombinedViewDrawsTheLowerBarsAtTheirOwnAddresses) {
+    constexpr uint32_t kDiscEnd = 0x40000, kZoneStart = 0x2C800, kZoneEnd = 0x30000;
+    const auto inZone = [](uint32_t a) { return a >= kZoneStart && a <= kZoneEnd; };
+    // Addresses step, 2 step ... up to the disc's end, as a scan samples them.
+    const auto addresses = [](uint32_t step) {
+        std::vector<int32_t> out;
+        for (uint32_t a = step; a <= kDiscEnd; a += step) out.push_back(static_cast<int32_t>(a));
+        return out;
+    };
+    struct Case {
+        const char* name;
+        int page;
+        std::function<void(ui::TfrmMain&)> fill;  // upper counts 5, lower counts 50 in the zone, else 0
+    };
+    const Case cases[] = {
+        {"CD", 0,
+         [&](ui::TfrmMain& w) {
+             w.BlerPrm.IsDVD = 0;
+             w.BlerCDList = std::make_unique<BlerSampleList>();
+             for (int32_t a : addresses(75)) w.BlerCDList->push_back({a, 5, inZone(a) ? 50 : 0});
+         }},
+        {"DVD, equal sums", 0,
+         [&](ui::TfrmMain& w) {
+             w.BlerPrm.IsDVD = 1;
+             w.SameSums = true;
+             w.BlerPIPOList = std::make_unique<BlerSampleList>();
+             for (int32_t a : addresses(128)) w.BlerPIPOList->push_back({a, 5, inZone(a) ? 50 : 0});
+         }},
+        {"DVD, PI sum 8 and PIF sum 1", 0,
+         [&](ui::TfrmMain& w) {
+             w.BlerPrm.IsDVD = 1;
+             w.SameSums = false;
+             w.BlerPIList = std::make_unique<BlerSingleSampleList>();
+             w.BlerPOList = std::make_unique<BlerSingleSampleList>();
+             for (int32_t a : addresses(128)) w.BlerPIList->push_back({a, 5});
+             for (int32_t a : addresses(16)) w.BlerPOList->push_back({a, inZone(a) ? 50 : 0});
+         }},
+        {"DVD, PI sum 1 and PIF sum 8", 0,
+         [&](ui::TfrmMain& w) {
+             w.BlerPrm.IsDVD = 1;
+             w.SameSums = false;
+             w.BlerPIList = std::make_unique<BlerSingleSampleList>();
+             w.BlerPOList = std::make_unique<BlerSingleSampleList>();
+             for (int32_t a : addresses(16)) w.BlerPIList->push_back({a, 5});
+             for (int32_t a : addresses(128)) w.BlerPOList->push_back({a, inZone(a) ? 50 : 0});
+         }},
+        {"ATER/ADER", 1,
+         [&](ui::TfrmMain& w) {
+             w.AtipPrm.IsDVD = 1;
+             w.AtipList = std::make_unique<AtipSampleList>();
+             for (int32_t a : addresses(64)) w.AtipList->push_back({a, 5, inZone(a) ? 50 : 0, 100});
+         }},
+    };
+    ui::TfrmMain& w = *window_;
+    const QColor lowerColour = ui::FromTColor(255);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.Bler2Color = w.Atip2Color = 255;
+        w.pgFun->setCurrentIndex(c.page);
+        w.cmdSplitClick();
+        c.fill(w);
+        QCustomPlot* chart = c.page == 0 ? w.chBLER1 : w.chATIP1;
+        const ChartSeries& upper = *(c.page == 0 ? w.BLERSeries1 : w.ATIPSeries1);
+        // First as a user sees it after a scan (rebuilt, then combined), then rebuilt while combined.
+        for (const bool rebuildCombined : {false, true}) {
+            SCOPED_TRACE(rebuildCombined ? "rebuilt while combined" : "combined after the scan");
+            if (!rebuildCombined) {
+                w.RebuildChart(c.page, true);
+                w.RebuildChart(c.page, false);
+                w.cmdCombineClick();
+            } else {
+                w.RebuildChart(c.page, true);
+                w.RebuildChart(c.page, false);
+            }
+            ASSERT_GT(upper.Count(), 0);
+            // The zone on the upper chart's axis: the upper samples of its first and last address.
+            int first = -1, last = -1;
+            for (int i = 0; i < upper.Count(); ++i) {
+                if (!inZone(upper.At(i).Address)) continue;
+                if (first < 0) first = i;
+                last = i;
+            }
+            const double xFirst = chart->xAxis->coordToPixel(first);
+            const double xLast = chart->xAxis->coordToPixel(last);
+            const QImage image = chart->toPixmap(chart->width(), chart->height()).toImage();
+            const QRect plot = chart->axisRect()->rect();
+            const int yAbove = static_cast<int>(std::round(chart->yAxis->coordToPixel(30)));  // above the upper bars
+            const int yOver = static_cast<int>(std::round(chart->yAxis->coordToPixel(2)));    // within them
+            // The value axis takes in the lower bars too.
+            ASSERT_TRUE(plot.contains(plot.center().x(), yAbove)) << yAbove;
+            int zoneColumns = 0, stray = 0, underUpper = 0;
+            for (int x = plot.left() + 1; x < plot.right(); ++x) {
+                const bool red = image.pixelColor(x, yAbove) == lowerColour;
+                const bool inside = x >= std::floor(xFirst) - 1 && x <= std::ceil(xLast) + 1;
+                if (red && !inside) ++stray;
+                if (x > xFirst + 1 && x < xLast - 1) {
+                    zoneColumns += red;
+                    underUpper += image.pixelColor(x, yOver) != lowerColour;
+                }
+            }
+            EXPECT_EQ(stray, 0);
+            EXPECT_EQ(underUpper, 0);
+            EXPECT_GE(zoneColumns, static_cast<int>(xLast - xFirst) - 3);
+            EXPECT_GT(zoneColumns, 5);
+        }
+    }
 }
 
 }  // namespace

@@ -124,5 +124,43 @@ TEST(SeriesBars, MarksOnlyWhereTheBarHasRoom) {
     }
 }
 
+TEST(SeriesBars, ABarOnAnotherSeriesAxisStandsAtItsOwnAddress) {
+    const auto series = [](std::initializer_list<uint32_t> addresses, ui::AddressLabel labels = ui::AddressLabel::Hex) {
+        auto s = std::make_unique<ChartSeries>();
+        s->SetLabels(labels);
+        for (uint32_t a : addresses) s->Add(1, a, kBlue);
+        return s;
+    };
+    const auto axis = series({128, 256, 384});
+    struct Case {
+        const char* name;
+        std::unique_ptr<ChartSeries> points;
+        std::vector<double> keys;  // empty: at their indexes
+    };
+    Case cases[] = {
+        {"the same addresses", series({128, 256, 384}), {}},
+        {"denser, with a tail beyond the last axis point", series({16, 128, 192, 384, 400, 512}),
+         {-0.875, 0, 0.5, 2, 2.125, 3}},
+        {"sparser", series({256}), {1}},
+        {"drawn live, without addresses", series({0, 0, 0, 0}, ui::AddressLabel::Text), {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ui::KeysOnAxis(*c.points, *axis), c.keys) << c.name;
+    // An axis out of address order, or without points, gives no places to go by.
+    EXPECT_TRUE(ui::KeysOnAxis(*series({16, 32}), *series({256, 128})).empty());
+    EXPECT_TRUE(ui::KeysOnAxis(*series({16, 32}), *series({})).empty());
+
+    // Drawn in a chart of another series, the bars and the chart's key range follow the places.
+    Plot p(QSize(800, 400));
+    for (uint32_t a : {128u, 256u, 384u}) p.series.Add(10, a, kBlue);
+    const auto lower = series({16, 128, 192, 384, 400, 512});
+    auto* combined = new SeriesBars(p.chart.xAxis, p.chart.yAxis, lower.get());
+    combined->SetAxisSeries(&p.series);
+    bool found = false;
+    EXPECT_EQ(combined->getKeyRange(found), QCPRange(-1.375, 3.5));
+    p.chart.xAxis->setRange(-1.5, 3.5);
+    p.chart.replot();
+    EXPECT_NEAR(combined->BarRect(5).center().x(), p.chart.xAxis->coordToPixel(3), 1.0);
+}
+
 }  // namespace
 }  // namespace velkor::test

@@ -531,7 +531,8 @@ public:
     // The window is closing: asks a running test to stop and waits for it with the event loop
     // running; a worker stuck inside a drive command is left behind rather than waited for.
     void EndRunningTest();
-    // How the last test ended (the report says when it did not complete).
+    // How the last test ended (the report says when it did not complete); for a test that did
+    // not complete, Cause holds the text it closed with.
     EngineResult LastResult;
 
     // ---- Summary report: TfrmMainSummaryReport.cpp ---------------------------------------

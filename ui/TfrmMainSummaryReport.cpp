@@ -81,8 +81,8 @@ void TfrmMain::WriteSummaryReport(int page) {
     if (!IsPlainFileTarget(path)) return;
     const ReportFacts facts = CollectReportFacts(page);
     QByteArray bytes = page >= 0 && page <= 2 ? SummaryReportBytes(facts) : QByteArray();
-    // A test that ended by a failure is not passed off as a result.
-    if (LastResult.Outcome == EngineOutcome::Failed && page >= 0 && page <= 2)
+    // A test that failed or was stopped is not passed off as a whole result.
+    if (LastResult.Outcome != EngineOutcome::Finished && page >= 0 && page <= 2)
         bytes += SummaryReportBytes({{Msg(50), QString::fromStdString(LastResult.Cause)}, {}, {}, {}, {}, {}});
     if (!WriteResultFile(path, bytes)) return;
     if (ShowSummaryRpt) CurrentDesktop().OpenUrl(QUrl::fromLocalFile(path));

@@ -39,6 +39,9 @@ namespace {
 // stuck inside one command must not keep the program from ending.
 constexpr int kCloseWaitMs = 10000;
 
+// The closing text of a stopped test, as the engines show it.
+constexpr char kCancelledText[] = "Cancelled.";
+
 // An LBA edit: its text read as hexadecimal, the low 32 bits of the number.
 std::optional<uint32_t> HexLba(const QLineEdit* edit) {
     const auto value = ParseInteger(QStringLiteral("0x") + edit->text());
@@ -309,6 +312,9 @@ void TfrmMain::cmdLTLSeekClick() {
 void TfrmMain::ThreadDone(const EngineResult& result) {
     LastResult = result;
     const int page = pgFun->currentIndex();
+    // The text the test closed with: the chart rebuild below ends with "Done.", which must not
+    // pass an unfinished test off as complete.
+    const QString closing = SbarPanel0->text();
     // The worker's thread has returned: its object can go.
     BlerThd.reset();
     AtipThd.reset();
@@ -342,9 +348,13 @@ void TfrmMain::ThreadDone(const EngineResult& result) {
     } else if (page == 2) {
         PerfKind = ptStartTest;
     }
-    // A test that failed says why, even where its last status text was another.
+    // A test that did not complete says how it ended; a failure its cause, even where its last
+    // status text was another. The report repeats it.
     const bool failed = result.Outcome == EngineOutcome::Failed;
-    if (failed && !result.Cause.empty()) SetStatus(QString::fromStdString(result.Cause));
+    // A stop may end a test before it showed its closing text (during the drive's start-up).
+    if (result.Outcome == EngineOutcome::Cancelled) LastResult.Cause = kCancelledText;
+    else if (failed && result.Cause.empty()) LastResult.Cause = closing.toStdString();
+    if (result.Outcome != EngineOutcome::Finished) SetStatus(QString::fromStdString(LastResult.Cause));
 
     EnableUI();
     const QString sound = QString::fromStdString(OSInfo::ReadStr("Velkor", "ScanDone_SoundFile", ""));

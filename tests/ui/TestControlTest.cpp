@@ -228,6 +228,26 @@ TEST_F(TestControlTest, StopEndsTheRunningScanAndTheReportAndSoundFollow) {
     EXPECT_EQ(desktop_.OpenedUrls[0].toLocalFile(), folder_.filePath(QStringLiteral("Result.txt")));
 }
 
+TEST_F(TestControlTest, AStoppedScanStaysCancelledAndItsReportSaysItDidNotComplete) {
+    ui::TfrmMain& w = Window("cdrw", "cdr");
+    for (const int page : {0, 1}) {
+        SCOPED_TRACE(page == 0 ? "BLER" : "ATER/ADER");
+        w.pgFun->setCurrentIndex(page);
+        SetRange(page, "0", "40000");
+        QLabel* position = page == 0 ? w.lblCurPos0 : w.lblCurPos1;
+        position->setText(QString());
+        w.cmdStartTestClick();
+        ASSERT_FALSE(Idle()) << w.SbarPanel0->text().toStdString();
+        // Stopped amid the scan.
+        ASSERT_TRUE(WaitUntil([&] { return !position->text().isEmpty(); }));
+        w.cmdStopTestClick();
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_EQ(w.LastResult.Outcome, EngineOutcome::Cancelled);
+        EXPECT_EQ(w.SbarPanel0->text(), QStringLiteral("Cancelled."));
+        EXPECT_TRUE(Report().endsWith("\r\nTest not completed       : Cancelled.\r\n")) << Report().constData();
+    }
+}
+
 TEST_F(TestControlTest, AFailedScanSaysSoInStatusAndReportAndPlaysNoSound) {
     ui::TfrmMain& w = Window("cdrw", "cdr");
     OSInfo::WriteStr("Velkor", "ScanDone_SoundFile", "/usr/share/sounds/done.wav");

@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "BenchDrive.h"
+#include "drive/OpCodes.h"
 #include "engines/BlerThread.h"
 
 namespace velkor {
@@ -49,7 +50,9 @@ void Scan(benchmark::State& state, const DiscModel& disc, int16_t piSum, int16_t
 
         int64_t n = 0;
         for (const SimCommand& c : bench.drive->Log())
-            if (SimMatch{0xF3, 0x0E}.Matches(c.Cdb) || SimMatch{0xDF, 0x82, 0x09}.Matches(c.Cdb)) ++n;
+            if (SimMatch{opcode::VendorF3, f3::ScanReport}.Matches(c.Cdb) ||
+                SimMatch{opcode::VendorDF, df::ScanReport, df_report::Position}.Matches(c.Cdb))
+                ++n;
         polls += n;
         state.counters["samples"] = double(samples.load());
         state.counters["hand_overs"] = double(bench.reporter.HandOvers);

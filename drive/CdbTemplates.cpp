@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "drive/OpCodes.h"
+
 namespace velkor {
 
 namespace {
@@ -11,47 +13,47 @@ constexpr size_t Row(CdbRow row) { return static_cast<size_t>(row); }
 constexpr std::array<Cdb, Row(CdbRow::Count)> MakeTemplates() {
     std::array<Cdb, Row(CdbRow::Count)> t{};
     const auto op = [&t](CdbRow row, std::initializer_list<uint8_t> bytes) { t[Row(row)] = Cdb(bytes); };
-    op(CdbRow::TestUnitReady, {0x00});
-    op(CdbRow::FormatUnit, {0x04});
-    op(CdbRow::Inquiry, {0x12});
-    op(CdbRow::StartStopUnit, {0x1B});
-    op(CdbRow::ReadFormatCapacities, {0x23});
-    op(CdbRow::ReadCapacity, {0x25});
-    op(CdbRow::Read10, {0x28});
-    op(CdbRow::Write10, {0x2A});
-    op(CdbRow::Seek10, {0x2B});
-    op(CdbRow::SynchronizeCache, {0x35});
-    op(CdbRow::ReadTOC, {0x43});
-    op(CdbRow::GetConfiguration, {0x46});
-    op(CdbRow::GetEventStatus, {0x4A});
-    op(CdbRow::ReadDiscInfo, {0x51});
-    op(CdbRow::ReadTrackInfo, {0x52});
-    op(CdbRow::CloseTrackSession, {0x5B});
-    op(CdbRow::ModeSelect10, {0x55});
-    op(CdbRow::ModeSense10, {0x5A});
-    op(CdbRow::SendKey, {0xA3});
-    op(CdbRow::ReportKey, {0xA4});
-    op(CdbRow::GetPerformance, {0xAC});
-    op(CdbRow::ReadDVDStructure, {0xAD});
-    op(CdbRow::SetCDSpeed, {0xBB});
-    op(CdbRow::ReadCD, {0xBE});
-    op(CdbRow::ReadBuffer, {0x3C, 0x01, 0x01});
-    op(CdbRow::VendorReadMediaID, {0xDF, 0x00, 0x03, 0x01});
-    op(CdbRow::ReadFlashID, {0xDF, 0x11});
-    op(CdbRow::ReadLaserPower, {0xDF, 0x00, 0x04});
-    op(CdbRow::VendorReadMemory, {0xDF, 0x83});
-    op(CdbRow::VendorDF90, {0xDF, 0x90});
-    op(CdbRow::VendorSeek, {0xDF, 0xA0});
-    op(CdbRow::VendorDF07, {0xDF, 0x07});
-    op(CdbRow::VendorDF01, {0xDF, 0x01});
-    op(CdbRow::VendorDF97, {0xDF, 0x97});
-    op(CdbRow::VendorDF98, {0xDF, 0x98});
-    op(CdbRow::VendorDF82, {0xDF, 0x82});
-    op(CdbRow::VendorF30E, {0xF3, 0x0E});
-    op(CdbRow::SetBookType, {0xDF, 0x00, 0x0F});
-    op(CdbRow::GetBookType, {0xDF, 0x00, 0x0F});
-    op(CdbRow::ProbeBookType, {0xDF, 0x00, 0x0F, 0xFF});
-    op(CdbRow::ReadMediaList, {0xDF, 0x00, 0x03});
+    op(CdbRow::TestUnitReady, {opcode::TestUnitReady});
+    op(CdbRow::FormatUnit, {opcode::FormatUnit});
+    op(CdbRow::Inquiry, {opcode::Inquiry});
+    op(CdbRow::StartStopUnit, {opcode::StartStopUnit});
+    op(CdbRow::ReadFormatCapacities, {opcode::ReadFormatCapacities});
+    op(CdbRow::ReadCapacity, {opcode::ReadCapacity});
+    op(CdbRow::Read10, {opcode::Read10});
+    op(CdbRow::Write10, {opcode::Write10});
+    op(CdbRow::Seek10, {opcode::Seek10});
+    op(CdbRow::SynchronizeCache, {opcode::SynchronizeCache});
+    op(CdbRow::ReadTOC, {opcode::ReadTOC});
+    op(CdbRow::GetConfiguration, {opcode::GetConfiguration});
+    op(CdbRow::GetEventStatus, {opcode::GetEventStatus});
+    op(CdbRow::ReadDiscInfo, {opcode::ReadDiscInfo});
+    op(CdbRow::ReadTrackInfo, {opcode::ReadTrackInfo});
+    op(CdbRow::CloseTrackSession, {opcode::CloseTrackSession});
+    op(CdbRow::ModeSelect10, {opcode::ModeSelect10});
+    op(CdbRow::ModeSense10, {opcode::ModeSense10});
+    op(CdbRow::SendKey, {opcode::SendKey});
+    op(CdbRow::ReportKey, {opcode::ReportKey});
+    op(CdbRow::GetPerformance, {opcode::GetPerformance});
+    op(CdbRow::ReadDVDStructure, {opcode::ReadDVDStructure});
+    op(CdbRow::SetCDSpeed, {opcode::SetCDSpeed});
+    op(CdbRow::ReadCD, {opcode::ReadCD});
+    op(CdbRow::ReadBuffer, {opcode::ReadBuffer, 0x01, 0x01});  // mode 1, buffer id 1
+    op(CdbRow::VendorReadMediaID, {opcode::VendorDF, df::Media, df_media::Ids, 0x01});
+    op(CdbRow::ReadFlashID, {opcode::VendorDF, df::FlashId});
+    op(CdbRow::ReadLaserPower, {opcode::VendorDF, df::Media, df_media::LaserPower});
+    op(CdbRow::VendorReadMemory, {opcode::VendorDF, df::ReadMemory});
+    op(CdbRow::VendorDF90, {opcode::VendorDF, df::Sub90});
+    op(CdbRow::VendorSeek, {opcode::VendorDF, df::Seek});
+    op(CdbRow::VendorDF07, {opcode::VendorDF, df::Sub07});
+    op(CdbRow::VendorDF01, {opcode::VendorDF, df::ScanRun});
+    op(CdbRow::VendorDF97, {opcode::VendorDF, df::Sub97});
+    op(CdbRow::VendorDF98, {opcode::VendorDF, df::Sub98});
+    op(CdbRow::VendorDF82, {opcode::VendorDF, df::ScanReport});
+    op(CdbRow::VendorF30E, {opcode::VendorF3, f3::ScanReport});
+    op(CdbRow::SetBookType, {opcode::VendorDF, df::Media, df_media::BookType});
+    op(CdbRow::GetBookType, {opcode::VendorDF, df::Media, df_media::BookType});
+    op(CdbRow::ProbeBookType, {opcode::VendorDF, df::Media, df_media::BookType, 0xFF});
+    op(CdbRow::ReadMediaList, {opcode::VendorDF, df::Media, df_media::Ids});
     return t;
 }
 
@@ -337,9 +339,9 @@ CommandSpec VendorDF82(uint32_t p1) {
     return In(Cdb(CdbTemplate(CdbRow::VendorDF82)).Put8(2, p1), kVendorAnswerLength);
 }
 
-CommandSpec ReadScanCounters() { return VendorDF82(0x05); }
+CommandSpec ReadScanCounters() { return VendorDF82(df_report::Counters); }
 
-CommandSpec ReadScanPosition() { return VendorDF82(0x09); }
+CommandSpec ReadScanPosition() { return VendorDF82(df_report::Position); }
 
 CommandSpec VendorF30E(uint32_t p1) { return In(Cdb(CdbTemplate(CdbRow::VendorF30E)).Put8(8, p1), 8); }
 

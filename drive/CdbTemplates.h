@@ -103,7 +103,8 @@ enum class CdbRow : uint8_t {
     Count
 };
 
-// The fixed bytes of every row; standard rows hold only their operation code.
+// The fixed bytes of every row (codes from drive/OpCodes.h); standard rows hold only their
+// operation code.
 extern const std::array<Cdb, static_cast<size_t>(CdbRow::Count)> CdbTemplates;
 
 inline const Cdb& CdbTemplate(CdbRow row) { return CdbTemplates.at(static_cast<size_t>(row)); }

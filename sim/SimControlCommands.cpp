@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "drive/OpCodes.h"
 #include "drive/RegionState.h"
 #include "platform/Clock.h"
 #include "sim/SimHandlers.h"
@@ -317,19 +318,19 @@ double ScanReadKBps(const SimDrive& drive, uint32_t lba) {
 }
 
 void InstallControlHandlers(SimDrive& drive) {
-    drive.Handle(0xBB, SetCdSpeed);
-    drive.Handle(0xAC, GetPerformance);
-    drive.Handle(0x5A, ModeSenseWithWriteParameters(drive.HandlerFor(0x5A)));
-    drive.Handle(0x55, ModeSelect10);
-    drive.Handle(0xA4, ReportKey);
-    drive.Handle(0xA3, SendKey);
-    drive.Handle(0x4A, GetEventStatus);
-    drive.Handle(0x1B, StartStopUnit);
-    drive.Handle(0x04, FormatUnit);
-    drive.Handle(0x2A, BusyWhileFormatting(Write10));
-    drive.Handle(0x35, SynchronizeCache);
-    drive.Handle(0x28, BusyWhileFormatting(TimedRead(drive.HandlerFor(0x28))));
-    drive.Handle(0x00, BusyWhileFormatting(drive.HandlerFor(0x00)));
+    drive.Handle(opcode::SetCDSpeed, SetCdSpeed);
+    drive.Handle(opcode::GetPerformance, GetPerformance);
+    drive.Handle(opcode::ModeSense10, ModeSenseWithWriteParameters(drive.HandlerFor(opcode::ModeSense10)));
+    drive.Handle(opcode::ModeSelect10, ModeSelect10);
+    drive.Handle(opcode::ReportKey, ReportKey);
+    drive.Handle(opcode::SendKey, SendKey);
+    drive.Handle(opcode::GetEventStatus, GetEventStatus);
+    drive.Handle(opcode::StartStopUnit, StartStopUnit);
+    drive.Handle(opcode::FormatUnit, FormatUnit);
+    drive.Handle(opcode::Write10, BusyWhileFormatting(Write10));
+    drive.Handle(opcode::SynchronizeCache, SynchronizeCache);
+    drive.Handle(opcode::Read10, BusyWhileFormatting(TimedRead(drive.HandlerFor(opcode::Read10))));
+    drive.Handle(opcode::TestUnitReady, BusyWhileFormatting(drive.HandlerFor(opcode::TestUnitReady)));
 }
 
 }  // namespace velkor

@@ -1,4 +1,5 @@
 // The commands every simulated drive answers: TEST UNIT READY, INQUIRY, REQUEST SENSE.
+#include "drive/OpCodes.h"
 #include "sim/SimDrive.h"
 #include "sim/SimHandlers.h"
 
@@ -30,9 +31,9 @@ SimAnswer RequestSense(SimDrive& drive, const ScsiRequest& request) {
 }  // namespace
 
 void InstallCoreHandlers(SimDrive& drive) {
-    drive.Handle(0x00, TestUnitReady);
-    drive.Handle(0x12, Inquiry);
-    drive.Handle(0x03, RequestSense);
+    drive.Handle(opcode::TestUnitReady, TestUnitReady);
+    drive.Handle(opcode::Inquiry, Inquiry);
+    drive.Handle(opcode::RequestSense, RequestSense);
 }
 
 }  // namespace velkor

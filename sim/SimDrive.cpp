@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "drive/OpCodes.h"
 #include "platform/Clock.h"
 #include "sim/SimHandlers.h"
 
@@ -207,7 +208,7 @@ ScsiOutcome SimDrive::Execute(const ScsiRequest& request) {
     entry.HadData = request.Data != nullptr;
 
     ScsiOutcome outcome;
-    const uint8_t opcode = request.Cdb[0];
+    const uint8_t code = request.Cdb[0];
     RunHooks(request.Cdb);
     const std::optional<SimFault> fault = TakeFault(request.Cdb);
     using Kind = SimFault::Kind;
@@ -237,7 +238,7 @@ ScsiOutcome SimDrive::Execute(const ScsiRequest& request) {
         answer = SimAnswer{.Status = scsi_status::ReservationConflict, .Seconds = kFaultSeconds};
     } else if (fault && fault->What == Kind::CheckWithoutSense) {
         answer = SimAnswer{.Status = scsi_status::CheckCondition, .Seconds = kFaultSeconds};
-    } else if (const Handler& handler = handlers_[opcode]) {
+    } else if (const Handler& handler = handlers_[code]) {
         answer = handler(*this, request);
     } else {
         answer = SimAnswer::Check(0x05, 0x20, 0x00);  // invalid command operation code
@@ -263,7 +264,7 @@ ScsiOutcome SimDrive::Execute(const ScsiRequest& request) {
         outcome.SenseLength = static_cast<uint8_t>(sense.size());
     }
     // REQUEST SENSE reports (and clears) the sense of the command before it.
-    if (opcode != 0x03) pendingSense_ = sense;
+    if (code != opcode::RequestSense) pendingSense_ = sense;
     progress_.reset();
     entry.Status = answer.Status;
     log_.push_back(entry);

@@ -2,6 +2,7 @@
 // list with its profiles, the DVD structures and the TOC/PMA/ATIP formats.
 #include <algorithm>
 
+#include "drive/OpCodes.h"
 #include "sim/SimHandlers.h"
 #include "sim/SimReplies.h"
 
@@ -358,10 +359,10 @@ SimAnswer ReadToc(SimDrive& drive, const ScsiRequest& request) {
 }  // namespace
 
 void InstallIdentifyHandlers(SimDrive& drive) {
-    drive.Handle(0x5A, ModeSense10);
-    drive.Handle(0x46, GetConfiguration);
-    drive.Handle(0xAD, ReadDvdStructure);
-    drive.Handle(0x43, ReadToc);
+    drive.Handle(opcode::ModeSense10, ModeSense10);
+    drive.Handle(opcode::GetConfiguration, GetConfiguration);
+    drive.Handle(opcode::ReadDVDStructure, ReadDvdStructure);
+    drive.Handle(opcode::ReadTOC, ReadToc);
 }
 
 }  // namespace velkor

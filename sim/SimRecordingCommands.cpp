@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "drive/OpCodes.h"
 #include "drive/WritePattern.h"
 #include "platform/Clock.h"
 #include "sim/SimHandlers.h"
@@ -200,10 +201,10 @@ SimDrive::Handler BusyWhileClosing(SimDrive::Handler next) {
 }  // namespace
 
 void InstallRecordingHandlers(SimDrive& drive) {
-    drive.Handle(0x5B, BusyWhileClosing(CloseTrackSession));
-    drive.Handle(0x2A, BusyWhileClosing(RecordedWrite(drive.HandlerFor(0x2A))));
-    drive.Handle(0x35, BusyWhileClosing(drive.HandlerFor(0x35)));
-    drive.Handle(0x00, BusyWhileClosing(drive.HandlerFor(0x00)));
+    drive.Handle(opcode::CloseTrackSession, BusyWhileClosing(CloseTrackSession));
+    drive.Handle(opcode::Write10, BusyWhileClosing(RecordedWrite(drive.HandlerFor(opcode::Write10))));
+    drive.Handle(opcode::SynchronizeCache, BusyWhileClosing(drive.HandlerFor(opcode::SynchronizeCache)));
+    drive.Handle(opcode::TestUnitReady, BusyWhileClosing(drive.HandlerFor(opcode::TestUnitReady)));
 }
 
 }  // namespace velkor

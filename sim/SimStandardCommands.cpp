@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "drive/CdbTemplates.h"
+#include "drive/OpCodes.h"
 #include "platform/Clock.h"
 #include "sim/SimHandlers.h"
 #include "sim/SimReplies.h"
@@ -187,13 +188,13 @@ SimAnswer ReadFormatCapacities(SimDrive& drive, const ScsiRequest& request) {
 }  // namespace
 
 void InstallStandardHandlers(SimDrive& drive) {
-    drive.Handle(0x2B, Seek10);
-    drive.Handle(0x28, Read10);
-    drive.Handle(0xBE, ReadCd);
-    drive.Handle(0x25, ReadCapacity);
-    drive.Handle(0x51, ReadDiscInfo);
-    drive.Handle(0x52, ReadTrackInfo);
-    drive.Handle(0x23, ReadFormatCapacities);
+    drive.Handle(opcode::Seek10, Seek10);
+    drive.Handle(opcode::Read10, Read10);
+    drive.Handle(opcode::ReadCD, ReadCd);
+    drive.Handle(opcode::ReadCapacity, ReadCapacity);
+    drive.Handle(opcode::ReadDiscInfo, ReadDiscInfo);
+    drive.Handle(opcode::ReadTrackInfo, ReadTrackInfo);
+    drive.Handle(opcode::ReadFormatCapacities, ReadFormatCapacities);
 }
 
 }  // namespace velkor

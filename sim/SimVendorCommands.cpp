@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "drive/OpCodes.h"
 #include "platform/Clock.h"
 #include "sim/SimHandlers.h"
 #include "sim/SimReplies.h"
@@ -92,7 +93,7 @@ SimAnswer Df00(SimDrive& drive, const ScsiRequest& request) {
     const VendorSupport& v = drive.Model().VendorCommands;
     const DiscModel& disc = drive.Disc();
     switch (request.Cdb[2]) {
-    case 0x03:
+    case df_media::Ids:
         if (request.Cdb[3] == 0x01) {
             if (!HasDisc(drive)) return NoMedium(drive);
             std::vector<uint8_t> id(12, 0);
@@ -110,7 +111,7 @@ SimAnswer Df00(SimDrive& drive, const ScsiRequest& request) {
         }
         if (request.Cdb[3] == 0x00) return Quick(Data(request, v.MediaList, Field16(request, 7)));
         return InvalidField();
-    case 0x04: {
+    case df_media::LaserPower: {
         std::vector<uint8_t> d(kVendorAnswerLength, 0);
         Put16(d, 6, v.LaserPower[0]);
         Put16(d, 8, v.LaserPower[1]);
@@ -118,7 +119,7 @@ SimAnswer Df00(SimDrive& drive, const ScsiRequest& request) {
         Put16(d, 20, v.LaserPower[3]);
         return Fixed(request, d);
     }
-    case 0x0F: {
+    case df_media::BookType: {
         // Firmware with the book-type function refuses the probe value FF as a parameter.
         if (!v.BookType || request.Cdb[3] == 0xFF) return InvalidField();
         if (request.Cdb[3] == 0x00) return Fixed(request, {drive.Model().VendorCommands.BookTypeSetting});
@@ -179,29 +180,29 @@ SimAnswer VendorDf(SimDrive& drive, const ScsiRequest& request) {
     if (!v.Df) return Reject(drive);
     const uint8_t sub = request.Cdb[1];
     // Flash id and memory need no disc; everything else reads it.
-    if (sub == 0x11) return Fixed(request, {v.FlashId[0], v.FlashId[1]});
-    if (sub == 0x83) {
+    if (sub == df::FlashId) return Fixed(request, {v.FlashId[0], v.FlashId[1]});
+    if (sub == df::ReadMemory) {
         const uint32_t address = Field24(request, 6);
         std::vector<uint8_t> d(kVendorAnswerLength, 0);
         for (uint32_t i = 0; i < kVendorAnswerLength; ++i)
             if (address + i < v.Memory.size()) d[i] = v.Memory[address + i];
         return Fixed(request, d);
     }
-    if (sub == 0x00 && request.Cdb[2] == 0x0F && request.Cdb[3] != 0x02) return Df00(drive, request);
-    if (sub == 0x00 && request.Cdb[2] == 0x03 && request.Cdb[3] == 0x00) return Df00(drive, request);
-    if (sub == 0x00 && request.Cdb[2] == 0x04) return Df00(drive, request);
+    if (sub == df::Media && request.Cdb[2] == df_media::BookType && request.Cdb[3] != 0x02) return Df00(drive, request);
+    if (sub == df::Media && request.Cdb[2] == df_media::Ids && request.Cdb[3] == 0x00) return Df00(drive, request);
+    if (sub == df::Media && request.Cdb[2] == df_media::LaserPower) return Df00(drive, request);
     if (!HasDisc(drive)) return NoMedium(drive);
     switch (sub) {
-    case 0x00: return Df00(drive, request);
-    case 0x01:
+    case df::Media: return Df00(drive, request);
+    case df::ScanRun:
         if (request.Cdb[2] > 1) return InvalidField();
         drive.Scan().Running = request.Cdb[2] == 0;
         return Quick(SimAnswer::Good());
-    case 0x07:
-    case 0x90:
-    case 0x97:
-    case 0x98: return Quick(SimAnswer::Good());
-    case 0xA0: {
+    case df::Sub07:
+    case df::Sub90:
+    case df::Sub97:
+    case df::Sub98: return Quick(SimAnswer::Good());
+    case df::Seek: {
         const DiscModel& disc = drive.Disc();
         const uint32_t lba = disc.IsCd() ? static_cast<uint32_t>(std::max(
                                                0, MSFToLBA(FromBcd(request.Cdb[3]), FromBcd(request.Cdb[4]),
@@ -213,9 +214,9 @@ SimAnswer VendorDf(SimDrive& drive, const ScsiRequest& request) {
         a.Seconds = 0.08;
         return a;
     }
-    case 0x82:
-        if (request.Cdb[2] == 0x09) return ScanPosition(drive, request);
-        if (request.Cdb[2] == 0x05) return ScanCounters(drive, request);
+    case df::ScanReport:
+        if (request.Cdb[2] == df_report::Position) return ScanPosition(drive, request);
+        if (request.Cdb[2] == df_report::Counters) return ScanCounters(drive, request);
         return Fixed(request, {});
     default: return InvalidField();
     }
@@ -224,7 +225,7 @@ SimAnswer VendorDf(SimDrive& drive, const ScsiRequest& request) {
 // F3 0E: the running scan's position and counts in one answer.
 SimAnswer VendorF3(SimDrive& drive, const ScsiRequest& request) {
     const VendorSupport& v = drive.Model().VendorCommands;
-    if (!v.F30E || request.Cdb[1] != 0x0E) return Reject(drive);
+    if (!v.F30E || request.Cdb[1] != f3::ScanReport) return Reject(drive);
     if (!HasDisc(drive)) return NoMedium(drive);
     const DiscModel& disc = drive.Disc();
     const int64_t at = PollPosition(drive);
@@ -260,9 +261,9 @@ SimAnswer ReadBuffer(SimDrive& drive, const ScsiRequest& request) {
 }  // namespace
 
 void InstallVendorHandlers(SimDrive& drive) {
-    drive.Handle(0xDF, VendorDf);
-    drive.Handle(0xF3, VendorF3);
-    drive.Handle(0x3C, ReadBuffer);
+    drive.Handle(opcode::VendorDF, VendorDf);
+    drive.Handle(opcode::VendorF3, VendorF3);
+    drive.Handle(opcode::ReadBuffer, ReadBuffer);
 }
 
 }  // namespace velkor

@@ -100,6 +100,8 @@ void TfrmMain::cmdSetupClick() {
     // What the setup window may have changed: the language applies at once, an empty setting
     // keeps the current one; the summary switch is used by the next test.
     ApplyLanguageSetting({smlFrm, smlMsg});
+    // The language file's counter names ("C1", "C2") would stand for a DVD's "PI", "PIF".
+    ShowCounterNames();
     ShowSummaryRpt = OSInfo::ReadInt("Velkor", "ShowSummaryReport", 1) != 0;
 }
 

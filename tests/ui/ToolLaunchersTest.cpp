@@ -22,6 +22,7 @@
 #include "ui/tools/frmVLSetup.h"
 #include "ui/update/UpdateProtocol.h"
 
+#include <QLabel>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <fstream>
@@ -183,6 +184,20 @@ TEST_F(ToolLaunchersTest, AfterTheSetupWindowTheLanguageAndTheSummarySwitchAreRe
     Launch([&] { window_->cmdSetup->click(); });
     EXPECT_EQ(window_->Msg(7), "Diagramm wird gezeichnet");
     EXPECT_TRUE(window_->ShowSummaryRpt);
+}
+
+// A language file holds the counter names of a CD; the DVD in the drive keeps its own.
+TEST_F(ToolLaunchersTest, TheSetupWindowKeepsTheCounterNamesOfADvd) {
+    QTemporaryDir programFolder;
+    ScopedProgramFolder folderScope(programFolder.path() + QLatin1Char('/'));
+    std::ofstream(programFolder.filePath("English.ini").toStdString())
+        << "[TfrmMain]\r\nlblStatusC10_Caption=C1\r\nlblStatusC20_Caption=C2\r\n";
+    OSInfo::WriteStr("Velkor", "LanguageFile", "English.ini");
+    ASSERT_EQ(window_->lblStatusC10->text(), "PI");
+
+    Launch([&] { window_->cmdSetup->click(); });
+    EXPECT_EQ(window_->lblStatusC10->text(), "PI");
+    EXPECT_EQ(window_->lblStatusC20->text(), "PIF");
 }
 
 }  // namespace

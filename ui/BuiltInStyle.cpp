@@ -1,5 +1,8 @@
 #include "ui/BuiltInStyle.h"
 
+#include <QPalette>
+#include <QWidget>
+
 namespace velkor::ui {
 
 QString BuiltInStyleSheet() {
@@ -24,6 +27,7 @@ QPushButton:pressed { background: #c9d9ee; }
 QPushButton:disabled, QToolButton:disabled { color: #8a96a8; }
 QToolButton { border: 1px solid transparent; border-radius: 3px; padding: 2px; }
 QToolButton:hover { border-color: #8ea6c9; background: #e3ecf8; }
+QPushButton:focus, QToolButton:focus { border: 1px solid #1f5fbf; }
 QStatusBar { background: #dde7f4; }
 QStatusBar QLabel { border: 1px solid #a9bcd9; padding: 0 4px; background: #f3f7fc; }
 QMenuBar { background: transparent; }
@@ -31,6 +35,12 @@ QMenuBar::item:selected { background: #cddcf0; border-radius: 3px; }
 QMenu { background: #f7f9fd; border: 1px solid #9fb4d3; }
 QMenu::item:selected { background: #cddcf0; color: #10243f; }
 )");
+}
+
+void KeepTextColourWhenDisabled(QWidget& widget) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, palette.color(QPalette::Active, QPalette::WindowText));
+    widget.setPalette(palette);
 }
 
 }  // namespace velkor::ui

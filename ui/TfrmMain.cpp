@@ -13,8 +13,11 @@
 #include "ui/PageControl.h"
 #include "ui/PageReporter.h"
 #include "ui/ToolIcons.h"
+#include "ui/common/AccessibleNames.h"
+#include "ui/common/WindowFont.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -102,7 +105,10 @@ TfrmMain::TfrmMain(QWidget* parent) : Form(QStringLiteral("TfrmMain"), QStringLi
     setWindowTitle(QStringLiteral("Velkor2"));
     setWindowIcon(MakeToolIcon(ToolIcon::Program));
     setStyleSheet(BuiltInStyleSheet());
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    // Under a style sheet a window's font does not reach its controls: they take the
+    // application's, so that is where the window font goes.
+    QApplication::setFont(WindowFont());
+    setFont(WindowFont());
     setMinimumWidth(200);
 
     BuildTopBar();
@@ -125,6 +131,7 @@ TfrmMain::TfrmMain(QWidget* parent) : Form(QStringLiteral("TfrmMain"), QStringLi
         });
     }
 
+    NameControlsByHint(*this);
     BuildLanguage();
     MakeReporters();
     ConnectTestControl();
@@ -295,6 +302,7 @@ void TfrmMain::BuildSettingPages() {
         QLabel* l = AddComponent(new QLabel(text, parent), name);
         l->setGeometry(x, y, w, 16);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        KeepTextColourWhenDisabled(*l);  // a live figure on a page disabled during the test
         return l;
     };
     auto spin = [this](QWidget* parent, const QString& name, int max, int start, int x, int y, int w) {
@@ -367,6 +375,13 @@ void TfrmMain::BuildSettingPages() {
         r.msf = radio(g, n[15], QStringLiteral("MSF Mode"), 4, 132);
         r.lba = radio(g, n[16], QStringLiteral("LBA Mode"), 4, 150);
         r.size = button(g, n[17], sizeCaption, 86, 142, 84);
+        // The fields have no caption of their own: their row's and their part's.
+        const auto name = [](QWidget* field, const QLabel* row, const char* part) {
+            field->setAccessibleName(row->text() + QLatin1Char(' ') + QLatin1String(part));
+        };
+        name(r.ms, r.l1, "minute"), name(r.ss, r.l1, "second"), name(r.fs, r.l1, "frame");
+        name(r.me, r.l2, "minute"), name(r.se, r.l2, "second"), name(r.fe, r.l2, "frame");
+        name(r.lbas, r.l3, "LBA"), name(r.lbae, r.l4, "LBA");
         return r;
     };
 
@@ -380,9 +395,12 @@ void TfrmMain::BuildSettingPages() {
     txtPOSum0 = spin(TeTabSheet1, QStringLiteral("txtPOSum0"), 99999, 1, 60, 31, 48);
     txtPOSum0->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     Label8 = label(TeTabSheet1, QStringLiteral("Label8"), QStringLiteral("ECC Blocks"), 114, 34);
+    Label5->setBuddy(txtPISum0);
+    Label7->setBuddy(txtPOSum0);
     Label4 = label(TeTabSheet1, QStringLiteral("Label4"), QStringLiteral("Speed"), 8, 58);
     cboSpeed0 = AddComponent(new QComboBox(TeTabSheet1), QStringLiteral("cboSpeed0"));
     cboSpeed0->setGeometry(60, 55, 110, 22);
+    Label4->setBuddy(cboSpeed0);
     chkRmvSP0 = check(TeTabSheet1, QStringLiteral("chkRmvSP0"), QStringLiteral("Remove the spike"), 8, 82);
     chkRmvSP0->setChecked(true);
     chkRmvSP0->setToolTip(QStringLiteral("Auto remove the spike(chipset bug)"));
@@ -407,6 +425,7 @@ void TfrmMain::BuildSettingPages() {
     Label1 = label(TeTabSheet2, QStringLiteral("Label1"), QStringLiteral("Speed"), 8, 10);
     cboSpeed1 = AddComponent(new QComboBox(TeTabSheet2), QStringLiteral("cboSpeed1"));
     cboSpeed1->setGeometry(60, 7, 110, 22);
+    Label1->setBuddy(cboSpeed1);
     chkRTChart1 = check(TeTabSheet2, QStringLiteral("chkRTChart1"), QStringLiteral("Realtime Chart"), 8, 34);
     chkRTChart1->setToolTip(
         QStringLiteral("Realtime chart - It will reduce the precision of your scan seriously.\r"
@@ -495,94 +514,109 @@ void TfrmMain::BuildInfoPages() {
         pgInfo->addTab(w, QStringLiteral("Status"));
         return w;
     };
+    // Captions fit their text; values get the width of their widest text. The page takes no
+    // input: it stays readable while a test runs with it disabled.
     auto label = [this](QWidget* parent, const char* name, const QString& text, int x, int y, int w = 0) {
         QLabel* l = AddComponent(new QLabel(text, parent), QString::fromLatin1(name));
-        if (w > 0) l->setGeometry(x, y, w, 16);
-        else {
+        if (w > 0) {
+            l->setGeometry(x, y, w, 16);
+        } else {
             l->move(x, y);
             l->adjustSize();
         }
+        KeepTextColourWhenDisabled(*l);
         return l;
     };
     auto group = [this](QWidget* parent, const char* name, int y, int h) {
         QGroupBox* g = AddComponent(new QGroupBox(QStringLiteral(" Current "), parent), QString::fromLatin1(name));
-        g->setGeometry(4, y, 173, h);
+        g->setGeometry(4, y, 179, h);
         return g;
     };
-    // The counter table: header, then the upper and the lower chart's row.
+    // The counter table: header, then the upper and the lower chart's row. Columns (left, width)
+    // for the name, Cur., Avg. and Total; a Total takes up to ten digits.
     struct Counters {
         QLabel *head[3], *row1[4], *row2[4];
     };
-    auto counters = [&](QWidget* p, const char* const names[11], const QString& c1, const QString& c2) {
+    struct Column {
+        int x, w;
+    };
+    auto counters = [&](QWidget* p, const char* const names[11], const QString& c1, const QString& c2,
+                        const Column (&col)[4]) {
         Counters c{};
-        c.head[0] = label(p, names[0], QStringLiteral("Cur."), 46, 6);
-        c.head[1] = label(p, names[1], QStringLiteral("Avg."), 90, 6);
-        c.head[2] = label(p, names[2], QStringLiteral("Total"), 134, 6);
+        c.head[0] = label(p, names[0], QStringLiteral("Cur."), col[1].x, 6, col[1].w);
+        c.head[1] = label(p, names[1], QStringLiteral("Avg."), col[2].x, 6, col[2].w);
+        c.head[2] = label(p, names[2], QStringLiteral("Total"), col[3].x, 6, col[3].w);
         const QString starts[4] = {c1, QStringLiteral("0"), QStringLiteral("0.0"), QStringLiteral("0")};
         const QString starts2[4] = {c2, QStringLiteral("0"), QStringLiteral("0.0"), QStringLiteral("0")};
-        const int xs[4] = {6, 46, 90, 134};
-        const int ws[4] = {0, 42, 42, 42};
         for (int i = 0; i < 4; ++i) {
-            c.row1[i] = label(p, names[3 + i], starts[i], xs[i], 24, ws[i]);
-            c.row2[i] = label(p, names[7 + i], starts2[i], xs[i], 42, ws[i]);
+            c.row1[i] = label(p, names[3 + i], starts[i], col[i].x, 24, col[i].w);
+            c.row2[i] = label(p, names[7 + i], starts2[i], col[i].x, 42, col[i].w);
         }
         return c;
     };
+    // The " Current " rows: caption, value, unit.
+    constexpr int kValueX = 62;
+    constexpr int kFigureW = 30;  // "999.0"
+    constexpr int kUnitX = kValueX + kFigureW + 2;
+    constexpr int kPositionW = 112;  // "99:59:74 (FFFFFFFFh)"
+    constexpr int kCountW = 70;  // ten digits
 
-    // BLER.
+    // BLER: "PIF" beside "Maximum" over six-digit maxima.
     TeTabSheet7 = page(QStringLiteral("TeTabSheet7"));
     {
         const char* const n[11] = {"lblCurMax0", "Label17", "Label18", "lblStatusC10", "lblCurC10", "lblAvgC10", "lblTotC10",
                                    "lblStatusC20", "lblCurC20", "lblAvgC20", "lblTotC20"};
-        const Counters c = counters(TeTabSheet7, n, QStringLiteral("C1"), QStringLiteral("C2"));
+        const Counters c =
+            counters(TeTabSheet7, n, QStringLiteral("C1"), QStringLiteral("C2"), {{6, 18}, {25, 51}, {78, 42}, {121, 64}});
         lblCurMax0 = c.head[0], Label17 = c.head[1], Label18 = c.head[2];
         lblStatusC10 = c.row1[0], lblCurC10 = c.row1[1], lblAvgC10 = c.row1[2], lblTotC10 = c.row1[3];
         lblStatusC20 = c.row2[0], lblCurC20 = c.row2[1], lblAvgC20 = c.row2[2], lblTotC20 = c.row2[3];
     }
     TeGroupBox2 = group(TeTabSheet7, "TeGroupBox2", 62, 110);
     Label23 = label(TeGroupBox2, "Label23", QStringLiteral("Speed -"), 6, 18);
-    lblCurSpeedX0 = label(TeGroupBox2, "lblCurSpeedX0", QStringLiteral("00.0"), 76, 18, 34);
-    Label30 = label(TeGroupBox2, "Label30", QStringLiteral("X"), 112, 18);
-    lblCurSpeedKB0 = label(TeGroupBox2, "lblCurSpeedKB0", QStringLiteral("(0 KB/s)"), 122, 18);
+    lblCurSpeedX0 = label(TeGroupBox2, "lblCurSpeedX0", QStringLiteral("00.0"), kValueX, 18, kFigureW);
+    Label30 = label(TeGroupBox2, "Label30", QStringLiteral("X"), kUnitX, 18);
+    lblCurSpeedKB0 = label(TeGroupBox2, "lblCurSpeedKB0", QStringLiteral("(0 KB/s)"), kUnitX + 10, 18);
     lblCurSpeedKB0->setVisible(false);
     Label27 = label(TeGroupBox2, "Label27", QStringLiteral("Position -"), 6, 36);
-    lblCurPos0 = label(TeGroupBox2, "lblCurPos0", QStringLiteral("00:02:00 (0)"), 76, 36, 100);
+    lblCurPos0 = label(TeGroupBox2, "lblCurPos0", QStringLiteral("00:02:00 (0)"), kValueX, 36, kPositionW);
     Label32 = label(TeGroupBox2, "Label32", QStringLiteral("Progress -"), 6, 54);
-    lblProgress0 = label(TeGroupBox2, "lblProgress0", QStringLiteral("000.0"), 76, 54, 34);
-    Label15 = label(TeGroupBox2, "Label15", QStringLiteral("%"), 112, 54);
+    lblProgress0 = label(TeGroupBox2, "lblProgress0", QStringLiteral("000.0"), kValueX, 54, kFigureW);
+    Label15 = label(TeGroupBox2, "Label15", QStringLiteral("%"), kUnitX, 54);
     Label51 = label(TeGroupBox2, "Label51", QStringLiteral("Sampling -"), 6, 72);
-    lblSampling0 = label(TeGroupBox2, "lblSampling0", QStringLiteral("0"), 76, 72, 90);
+    lblSampling0 = label(TeGroupBox2, "lblSampling0", QStringLiteral("0"), kValueX, 72, kCountW);
     Label53 = label(TeGroupBox2, "Label53", QStringLiteral("Errors -"), 6, 90);
-    lblErrors0 = label(TeGroupBox2, "lblErrors0", QStringLiteral("0"), 76, 90, 90);
+    lblErrors0 = label(TeGroupBox2, "lblErrors0", QStringLiteral("0"), kValueX, 90, kCountW);
 
-    // ATER/ADER.
+    // ATER/ADER: "ADER" beside percentages and continuous counts.
     TeTabSheet8 = page(QStringLiteral("TeTabSheet8"));
     {
         const char* const n[11] = {"lblCurMax1", "Label26", "Label29", "lblStatusC11", "lblCurC11", "lblAvgC11", "lblTotC11",
                                    "lblStatusC21", "lblCurC21", "lblAvgC21", "lblTotC21"};
-        const Counters c = counters(TeTabSheet8, n, QStringLiteral("ATER"), QStringLiteral("Cont."));
+        const Counters c = counters(TeTabSheet8, n, QStringLiteral("ATER"), QStringLiteral("Cont."),
+                                    {{6, 31}, {39, 36}, {78, 42}, {121, 64}});
         lblCurMax1 = c.head[0], Label26 = c.head[1], Label29 = c.head[2];
         lblStatusC11 = c.row1[0], lblCurC11 = c.row1[1], lblAvgC11 = c.row1[2], lblTotC11 = c.row1[3];
         lblStatusC21 = c.row2[0], lblCurC21 = c.row2[1], lblAvgC21 = c.row2[2], lblTotC21 = c.row2[3];
     }
     TeGroupBox4 = group(TeTabSheet8, "TeGroupBox4", 62, 74);
     Label22 = label(TeGroupBox4, "Label22", QStringLiteral("Speed -"), 6, 18);
-    lblCurSpeedX1 = label(TeGroupBox4, "lblCurSpeedX1", QStringLiteral("00.0"), 76, 18, 34);
-    Label28 = label(TeGroupBox4, "Label28", QStringLiteral("X"), 112, 18);
-    lblCurSpeedKB1 = label(TeGroupBox4, "lblCurSpeedKB1", QStringLiteral("(0 KB/s)"), 122, 18);
+    lblCurSpeedX1 = label(TeGroupBox4, "lblCurSpeedX1", QStringLiteral("00.0"), kValueX, 18, kFigureW);
+    Label28 = label(TeGroupBox4, "Label28", QStringLiteral("X"), kUnitX, 18);
+    lblCurSpeedKB1 = label(TeGroupBox4, "lblCurSpeedKB1", QStringLiteral("(0 KB/s)"), kUnitX + 10, 18);
     lblCurSpeedKB1->setVisible(false);
     Label24 = label(TeGroupBox4, "Label24", QStringLiteral("Position -"), 6, 36);
-    lblCurPos1 = label(TeGroupBox4, "lblCurPos1", QStringLiteral("00:02:00 (0)"), 76, 36, 100);
+    lblCurPos1 = label(TeGroupBox4, "lblCurPos1", QStringLiteral("00:02:00 (0)"), kValueX, 36, kPositionW);
     Label31 = label(TeGroupBox4, "Label31", QStringLiteral("Progress -"), 6, 54);
-    lblProgress1 = label(TeGroupBox4, "lblProgress1", QStringLiteral("000.0"), 76, 54, 34);
-    Label34 = label(TeGroupBox4, "Label34", QStringLiteral("%"), 112, 54);
+    lblProgress1 = label(TeGroupBox4, "lblProgress1", QStringLiteral("000.0"), kValueX, 54, kFigureW);
+    Label34 = label(TeGroupBox4, "Label34", QStringLiteral("%"), kUnitX, 54);
 
     // Performance.
     TeTabSheet9 = page(QStringLiteral("TeTabSheet9"));
     TeGroupBox10 = group(TeTabSheet9, "TeGroupBox10", 6, 42);
     Label61 = label(TeGroupBox10, "Label61", QStringLiteral("Progress -"), 6, 18);
-    lblProgress2 = label(TeGroupBox10, "lblProgress2", QStringLiteral("000.0"), 76, 18, 34);
-    Label63 = label(TeGroupBox10, "Label63", QStringLiteral("%"), 112, 18);
+    lblProgress2 = label(TeGroupBox10, "lblProgress2", QStringLiteral("000.0"), kValueX, 18, kFigureW);
+    Label63 = label(TeGroupBox10, "Label63", QStringLiteral("%"), kUnitX, 18);
 
     TeTabSheet5 = page(QStringLiteral("TeTabSheet5"));
     pgInfo->setTabVisible(3, false);

@@ -63,6 +63,9 @@ TBitSetting::TBitSetting(QWidget* owner)
     cboBookTypeTo->setToolTip(QStringLiteral("You can select the booktype you want to change to"));
     cboBookTypeTo->addItems({QStringLiteral("NORMAL"), QStringLiteral("DVD-ROM"), QStringLiteral("DVD+RW")});
     cboBookTypeTo->setCurrentIndex(0);
+    Label4->setBuddy(txtDiscType);
+    Label2->setBuddy(txtBookType);
+    Label5->setBuddy(cboBookTypeTo);
     const auto button = [this](QWidget* parent, const char* name, const char* text, QRect geometry) {
         auto* b = AddComponent(new QPushButton(QString::fromLatin1(text), parent), QString::fromLatin1(name));
         b->setGeometry(geometry);

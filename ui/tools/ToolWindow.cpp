@@ -17,7 +17,9 @@
 #include "lang/SMLFormLangRes.h"
 #include "lang/SMLMsgLangRes.h"
 #include "platform/MessagePump.h"
+#include "ui/common/AccessibleNames.h"
 #include "ui/common/Desktop.h"
+#include "ui/common/WindowFont.h"
 #include "ui/tools/LanguageComponents.h"
 
 namespace velkor::ui {
@@ -43,9 +45,7 @@ int StoredLength(int stored, int current, int minimum, int screen) {
 
 ToolWindow::ToolWindow(const QString& className, const QString& name, QWidget* owner)
     : Form(className, name, owner) {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    setFont(font);
+    setFont(WindowFont());
 }
 
 ToolWindow::~ToolWindow() {
@@ -94,6 +94,11 @@ QTableWidget* ToolWindow::MakeGrid(int columns, const QRect& geometry, int colum
     grid_->setShowGrid(true);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A text longer than its column wraps and its row grows, instead of being cut.
+    grid_->setWordWrap(true);
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        for (int r = 0; r < grid_->rowCount(); ++r) FitRowHeight(r);
+    });
     return grid_;
 }
 
@@ -118,6 +123,12 @@ void ToolWindow::AddGridRow(const QStringList& cells) {
     grid_->setRowCount(Rows);
     for (int c = 0; c < grid_->columnCount(); ++c)
         grid_->setItem(Rows - 1, c, new QTableWidgetItem(c < cells.size() ? cells[c] : QString()));
+    FitRowHeight(Rows - 1);
+}
+
+void ToolWindow::FitRowHeight(int row) {
+    grid_->resizeRowToContents(row);
+    if (grid_->rowHeight(row) < kRowHeight) grid_->setRowHeight(row, kRowHeight);
 }
 
 QString ToolWindow::GridText(const QTableWidget& grid, int rows) {
@@ -202,6 +213,7 @@ void ToolWindow::done(int result) {
 void ToolWindow::showEvent(QShowEvent* event) {
     if (!centred_) {
         centred_ = true;
+        NameControlsByHint(*this);
         const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
         if (screen) {
             QRect frame = frameGeometry();

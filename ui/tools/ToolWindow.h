@@ -142,6 +142,8 @@ protected:
 
 private:
     void EndBusy();
+    // The row as tall as its wrapped texts, at least the grid's row height.
+    void FitRowHeight(int row);
 
     QTableWidget* grid_ = nullptr;
     QStatusBar* statusBar_ = nullptr;

@@ -49,6 +49,12 @@ std::string AccessDeniedStatus(const AtapiDevice& device) {
     return "Permission denied: the system did not pass the command to " + path + ". " + kAccessRemedies;
 }
 
+std::string NoDriveNodesText() {
+    return "Linux: no drive could be opened at /dev/sr* or /dev/sg*. Load the generic SCSI driver with "
+           "modprobe sg when there is no /dev/sg* node, and give the user read/write access to the nodes "
+           "(on Debian, membership in the group cdrom).";
+}
+
 std::string DiscoveryDeniedText() {
     return std::string("Permission denied: the drives could not be opened (the user needs read/write access to "
                        "/dev/srN, usually through the group cdrom). ") +

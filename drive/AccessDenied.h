@@ -25,6 +25,10 @@ std::string AccessDeniedText(AtapiDevice& device);
 // The same in one line, for a status bar.
 std::string AccessDeniedStatus(const AtapiDevice& device);
 
+// What the user sees on Linux when discovery found no drive at all: the nodes looked for, the
+// driver that makes the generic ones, and the group that may open them, in one line.
+std::string NoDriveNodesText();
+
 // What the user sees when discovery could not open any drive for lack of permission: the
 // missing permission and both ways to grant it, in one line.
 std::string DiscoveryDeniedText();

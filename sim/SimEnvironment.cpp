@@ -15,9 +15,10 @@ SimulationSetup InstallSimulation(const std::string& spec) {
         InstallDriveBus(setup.Bus);
         return setup;
     }
-    auto drives = ParseSimulateSpec(spec);
+    std::string why;
+    auto drives = ParseSimulateSpec(spec, &why);
     if (!drives) {
-        setup.Error = "VELKOR_SIMULATE names an unknown drive or disc, or a DVD in a CD drive: \"" + spec + "\"";
+        setup.Error = "VELKOR_SIMULATE: " + why;
         return setup;
     }
     auto bus = std::make_shared<SimBus>();

@@ -74,7 +74,8 @@ void TfrmMain::StartUp() {
 
 QString TfrmMain::NoDriveText(bool accessDenied) {
     QString text = Msg(0) + QStringLiteral("\n\n") + Msg(1) + QStringLiteral("\n");
-    // Without permission the usual Linux cause is the device nodes, not the cables.
+    // On Linux the usual cause is the device nodes (missing, or not the user's), not the cables.
+    text += QStringLiteral("\n") + QString::fromStdString(NoDriveNodesText()) + QStringLiteral("\n");
     if (accessDenied) text += QString::fromStdString(DiscoveryDeniedText()) + QStringLiteral("\n");
     return text;
 }

@@ -534,20 +534,35 @@ std::vector<std::string> DiscProfileNames() {
     return names;
 }
 
-std::optional<std::vector<SimulatedDrive>> ParseSimulateSpec(std::string_view text) {
-    if (text.empty()) return std::nullopt;
+std::optional<std::vector<SimulatedDrive>> ParseSimulateSpec(std::string_view text, std::string* why) {
+    const auto fail = [why](std::string reason) {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
+    const auto joined = [](const std::vector<std::string>& names) {
+        std::string list;
+        for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+        return list;
+    };
+    if (text.empty()) return fail("the value is empty");
     std::vector<SimulatedDrive> drives;
     for (;;) {
         const size_t comma = text.find(',');
         const std::string_view item = text.substr(0, comma);
+        if (item.empty()) return fail("an empty item (two commas in a row, or one at an end)");
         const size_t colon = item.find(':');
         const std::string_view driveName = item.substr(0, colon);
         const std::string_view discName = colon == std::string_view::npos ? "none" : item.substr(colon + 1);
         auto drive = DriveProfile(driveName);
+        if (!drive)
+            return fail("unknown drive \"" + std::string(driveName) + "\" (drives: " + joined(DriveProfileNames()) + ")");
         auto disc = DiscProfile(discName);
-        if (!drive || !disc) return std::nullopt;
+        if (!disc)
+            return fail("unknown disc \"" + std::string(discName) + "\" (discs: " + joined(DiscProfileNames()) + ")");
         // A drive that reads only CDs cannot hold a DVD it reads: no such machine exists.
-        if (disc->IsDvd() && !drive->Capabilities.ReadsDvd) return std::nullopt;
+        if (disc->IsDvd() && !drive->Capabilities.ReadsDvd)
+            return fail("the drive \"" + std::string(driveName) + "\" reads no DVD, so it cannot hold \"" +
+                        std::string(discName) + "\"");
         drives.push_back({std::string(driveName), std::move(*drive), std::move(*disc)});
         if (comma == std::string_view::npos) return drives;
         text = text.substr(comma + 1);

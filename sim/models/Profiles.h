@@ -31,7 +31,8 @@ struct SimulatedDrive {
 };
 
 // The drives a VELKOR_SIMULATE value names; nothing when a name is unknown, a DVD is put in a
-// drive that reads only CDs, or the text is empty.
-std::optional<std::vector<SimulatedDrive>> ParseSimulateSpec(std::string_view text);
+// drive that reads only CDs, or the text or an item is empty. Then why, when given, names the
+// item at fault and what is wrong with it.
+std::optional<std::vector<SimulatedDrive>> ParseSimulateSpec(std::string_view text, std::string* why = nullptr);
 
 }  // namespace velkor

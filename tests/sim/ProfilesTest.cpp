@@ -56,6 +56,29 @@ TEST(Profiles, SimulationStandsInForTheMachinesDrives) {
     EXPECT_FALSE(InstallSimulation("").Bus);
 }
 
+// The error names the item that cannot be used, not the whole value.
+TEST(Profiles, AnUnusableItemIsNamedInTheError) {
+    const struct {
+        const char* value;
+        const char* named;
+    } cases[] = {
+        {"dvdwriter:dvd+r-dl,zip", "unknown drive \"zip\""},
+        {"dvdwriter:floppy,cdrw", "unknown disc \"floppy\""},
+        {"dvdwriter,cdrw:dvd+r", "\"cdrw\" reads no DVD"},
+        {"dvdwriter,,cdrw", "empty item"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const SimulationSetup setup = InstallSimulation(c.value);
+        EXPECT_FALSE(setup.Bus);
+        EXPECT_NE(setup.Error.find(c.named), std::string::npos) << setup.Error;
+        EXPECT_EQ(setup.Error.find('"' + std::string(c.value) + '"'), std::string::npos) << setup.Error;
+        std::string why;
+        EXPECT_FALSE(ParseSimulateSpec(c.value, &why));
+        EXPECT_NE(why.find(c.named), std::string::npos) << why;
+    }
+}
+
 TEST(Profiles, NoneIsAMachineWithoutDrivesAndAnEmptyValueIsAnError) {
     const SimulationSetup none = InstallSimulation("none");
     ASSERT_TRUE(none.Bus);

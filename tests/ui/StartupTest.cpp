@@ -121,7 +121,8 @@ TEST_F(StartupTest, WithoutDrivesTheBoxIsShownAndNoSettingIsWritten) {
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.tmrCheckDisc->isActive());
     EXPECT_EQ(w.Splash, nullptr);
-    EXPECT_EQ(desktop_.BoxTexts(), std::vector<QString>{kNoDrive});
+    ASSERT_EQ(desktop_.BoxTexts().size(), 1u);
+    EXPECT_TRUE(desktop_.BoxTexts()[0].startsWith(kNoDrive));
     EXPECT_EQ(desktop_.Boxes[0].Request.Icon, ui::BoxIcon::Error);
 
     window_.reset();
@@ -140,11 +141,27 @@ TEST_F(StartupTest, ARefusedDriveAddsThePermissionLineToTheNoDriveBox) {
         ASSERT_EQ(desktop_.Boxes.size(), 1u);
         const QString text = desktop_.Boxes[0].Request.Text;
         EXPECT_TRUE(text.startsWith(kNoDrive)) << text.toStdString();
-        const QString added = text.mid(kNoDrive.size());
-        EXPECT_EQ(added.count(QLatin1Char('\n')), 1) << "one line";
+        // The line on the nodes looked for, then the one on the permission.
+        const QStringList added = text.mid(kNoDrive.size()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(added.size(), 2) << text.toStdString();
+        EXPECT_TRUE(added[0].contains(QLatin1String("/dev/sr*"))) << added[0].toStdString();
         for (const char* words : {"Permission denied", "/dev/srN", "cdrom", "CAP_SYS_RAWIO", "/dev/sgN"})
-            EXPECT_TRUE(added.contains(QLatin1String(words))) << words << " in " << added.toStdString();
+            EXPECT_TRUE(added[1].contains(QLatin1String(words))) << words << " in " << added[1].toStdString();
     }
+}
+
+// A machine without any drive node: the box keeps its text and adds one line on what Linux needs.
+TEST_F(StartupTest, NoDriveAtAllNamesTheNodesLookedForAndTheGroup) {
+    ScopedEnv simulate("VELKOR_SIMULATE", "none");
+    EXPECT_EQ(ui::RunProgram(TestApplication()), 0);
+    ASSERT_EQ(desktop_.BoxTexts().size(), 1u);
+    const QString text = desktop_.BoxTexts()[0];
+    ASSERT_TRUE(text.startsWith(kNoDrive)) << text.toStdString();
+    const QString added = text.mid(kNoDrive.size());
+    EXPECT_TRUE(added.startsWith(QLatin1Char('\n'))) << "after a blank line";
+    EXPECT_EQ(added.trimmed().count(QLatin1Char('\n')), 0) << "one line: " << added.toStdString();
+    for (const char* words : {"/dev/sr*", "/dev/sg*", "modprobe sg", "cdrom"})
+        EXPECT_TRUE(added.contains(QLatin1String(words))) << words << " in " << added.toStdString();
 }
 
 TEST_F(StartupTest, AspiSeeingNothingRetriesWithSptiAndTicksIt) {
@@ -266,7 +283,7 @@ TEST(ProgramEntry, TheProgramExitsWithAnErrorOnAnUnknownProfile) {
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 2);
     const QByteArray error = program.readAllStandardError();
-    EXPECT_TRUE(error.contains("VELKOR_SIMULATE") && error.contains("\"dvdwriter:floppy\"")) << error.toStdString();
+    EXPECT_TRUE(error.contains("VELKOR_SIMULATE") && error.contains("unknown disc \"floppy\"")) << error.toStdString();
 }
 
 }  // namespace

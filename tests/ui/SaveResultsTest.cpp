@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -108,7 +109,13 @@ TEST_F(SaveResultsTest, PicturesHaveTheBandAboveTheChartsAndDecodeToOneImage) {
     w.SavePicture(0, 3, Path("p.jpg"));
     const QImage png(Path("p.png")), bmp(Path("p.bmp")), jpg(Path("p.jpg"));
     ASSERT_EQ(png.size(), expected);
-    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), bmp.convertToFormat(QImage::Format_RGB32));
+    // The two saves may fall on either side of a second: the time in the date line is left out.
+    const auto withoutTime = [](const QImage& image) {
+        QImage copy = image.convertToFormat(QImage::Format_RGB32);
+        QPainter(&copy).fillRect(QRect(copy.width() / 2, 2, copy.width() / 2 - 2, ui::FactLineTop(1) - 2), Qt::red);
+        return copy;
+    };
+    EXPECT_EQ(withoutTime(png), withoutTime(bmp));
     EXPECT_EQ(jpg.size(), expected);
     EXPECT_EQ(png.pixel(0, 0), qRgb(255, 255, 255));
     EXPECT_EQ(png.pixel(1, 1), qRgb(0, 0, 0));

@@ -1,6 +1,9 @@
 #include "support/MainWindowFixture.h"
 
 #include <QCheckBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -14,20 +17,39 @@ protected:
     StatusTest() { MakeWindow(); }
 };
 
-TEST_F(StatusTest, EachSetterWritesItsOwnPanel) {
+// True when the label shows its whole text.
+bool ShowsWhole(const QLabel& label) {
+    return QFontMetrics(label.font()).horizontalAdvance(label.text()) <= label.contentsRect().width();
+}
+
+// The status bar as the user sees it after start: step texts on the left, the disc in the
+// middle, the driver on the right, each whole; a long step text widens its panel up to 600.
+TEST_F(StatusTest, ThePanelsStandLeftToRightAndShowTheirTextsWhole) {
     ui::TfrmMain& w = *window_;
-    w.SetStatus(QStringLiteral("Detecting disc size ..."));
-    w.SetDiscStatus(QStringLiteral("DVD+R"));
-    w.SetDriverStatus(QStringLiteral("SPTI"));
-    EXPECT_EQ(w.SbarPanel0->text(), QStringLiteral("Detecting disc size ..."));
-    EXPECT_EQ(w.SbarPanel1->text(), QStringLiteral("DVD+R"));
-    EXPECT_EQ(w.SbarPanel2->text(), QStringLiteral("SPTI"));
-    w.ClearStatus();
-    EXPECT_EQ(w.SbarPanel0->text(), QString());
-    EXPECT_EQ(w.SbarPanel1->text(), QStringLiteral("DVD+R"));
-    EXPECT_EQ(w.SbarPanel0->minimumWidth(), 300);
-    EXPECT_EQ(w.SbarPanel1->width(), 360);
-    EXPECT_EQ(w.SbarPanel2->width(), 100);
+    SizeClientPanel(792, 525);
+    w.cmdChkDiscSize0->click();
+    const QLabel& step = *w.SbarPanel0;
+    const QLabel& disc = *w.SbarPanel1;
+    const QLabel& driver = *w.SbarPanel2;
+    EXPECT_EQ(step.text(), QStringLiteral("Disc size : 0 blocks"));
+    EXPECT_EQ(disc.text(), QStringLiteral("(20) YUDEN000T02 [Taiyo Yuden Company Limited]"));
+    EXPECT_EQ(driver.text(), QStringLiteral("Driver : ASPI"));
+    EXPECT_EQ(step.width(), 300);
+    EXPECT_EQ(disc.width(), 360);
+    EXPECT_EQ(driver.width(), 100);
+    EXPECT_LT(step.geometry().right(), disc.x());
+    EXPECT_LT(disc.geometry().right(), driver.x());
+    for (const QLabel* panel : {&step, &disc, &driver}) {
+        EXPECT_TRUE(ShowsWhole(*panel)) << panel->text().toStdString();
+        EXPECT_TRUE(w.Sbar->rect().contains(panel->geometry())) << panel->text().toStdString();
+    }
+
+    SizeClientPanel(1400, 525);
+    w.SetStatus(QStringLiteral("Disc size : 2295104 blocks, layer 0 end address : 1147551").repeated(3));
+    QApplication::processEvents();  // the bar lays its panels out again
+    EXPECT_EQ(step.width(), 600);
+    EXPECT_EQ(disc.width(), 360);
+    EXPECT_LT(step.geometry().right(), disc.x());
 }
 
 TEST_F(StatusTest, BoxesGoThroughTheDesktopWithTheirKind) {

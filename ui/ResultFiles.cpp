@@ -78,6 +78,14 @@ std::vector<CsvFile> CsvFiles(int page, const ResultLists& lists) {
     return files;
 }
 
+bool HoldsSamples(int page, const ResultLists& lists) {
+    const auto some = [](const auto* list) { return list && !list->empty(); };
+    if (page == 0 && lists.IsDVD && lists.SameSums) return some(lists.PIPO);
+    if (page == 0 && lists.IsDVD) return some(lists.PI) || some(lists.PO);
+    if (page == 0) return some(lists.CD);
+    return page == 1 && some(lists.Atip);
+}
+
 std::optional<QByteArray> RawFileBytes(int page, const RawSettings& settings, const ResultLists& lists) {
     if (page != 0) return std::nullopt;
     // The settings part as the INI writer lays out a new file.

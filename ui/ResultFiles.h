@@ -36,6 +36,10 @@ struct CsvFile {
 // (ATER/ADER), in writing order; a list that does not exist gives no file, other pages none.
 std::vector<CsvFile> CsvFiles(int page, const ResultLists& lists);
 
+// Whether the lists a save of test page 0 or 1 writes hold any sample (a test stopped before
+// its first one leaves none).
+bool HoldsSamples(int page, const ResultLists& lists);
+
 // The settings the raw file keeps, as the page's controls show them.
 struct RawSettings {
     bool DVD = false;

@@ -95,6 +95,7 @@ const char* const kMessages[] = {
     "Str49=Start the test?",
     "Str50=Test not completed",
     "Str51=already exists. Replace it?",
+    "Str52=No test result to save !",
 };
 
 const QString kChartHint = QStringLiteral("You can click right mouse button to change the settings.");

@@ -654,6 +654,8 @@ private:
     QString ReportDiscValue();
     // TfrmMainSaveResults.cpp.
     ResultLists CurrentResultLists() const;
+    // True, after saying so, when the last test of page left no sample to write.
+    bool NothingToSave(int page);
 
     // TfrmMainLayout.cpp: the view of the lower series inside the upper chart.
     SeriesBars* combinedBLER_ = nullptr;

@@ -85,7 +85,15 @@ void TfrmMain::cmdSaveClick() {
     }
 }
 
+bool TfrmMain::NothingToSave(int page) {
+    if (HoldsSamples(page, CurrentResultLists())) return false;
+    // Empty files would pass for a result.
+    ShowWarning(Msg(52));
+    return true;
+}
+
 void TfrmMain::SaveCsv(int page, const QString& fileName) {
+    if ((page == 0 || page == 1) && NothingToSave(page)) return;
     const QFileInfo chosen(fileName);
     for (const CsvFile& file : CsvFiles(page, CurrentResultLists())) {
         const QString path = file.Prefix.isEmpty() ? fileName : chosen.dir().filePath(file.Prefix + chosen.fileName());
@@ -101,6 +109,7 @@ void TfrmMain::SaveCsv(int page, const QString& fileName) {
 }
 
 void TfrmMain::SaveRaw(int page, const QString& fileName) {
+    if (page == 0 && NothingToSave(page)) return;
     const RawSettings settings{BlerPrm.IsDVD != 0, cboSpeed0->currentText(), txtPISum0->text(),
                                txtPOSum0->text(),  txtLBAS0->text(),        txtLBAE0->text()};
     const auto bytes = RawFileBytes(page, settings, CurrentResultLists());

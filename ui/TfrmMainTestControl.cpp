@@ -110,7 +110,32 @@ void TfrmMain::cmdStartTestClick() {
 
 bool TfrmMain::StartBlerTest() {
     if (!SyncRangeBler()) return false;
-    BlerPrm = BlerParam{};
+    // Every check comes before the last scan's lists, series and counters are replaced: a
+    // refused start leaves its result to the charts, the report and Save.
+    BlerParam prm{};
+    const bool dvd = Device && Device->GetDiscType() >= disc_type::DvdRom;
+    prm.IsDVD = dvd;
+    prm.Device = Device.get();
+    prm.RealTime = 0;
+    if (!ReadRange(*this, txtLBAS0, txtLBAE0, prm.StartLBA, prm.EndLBA)) return false;
+    const auto speed = ListSpeed(cboSpeed0);
+    if (!speed) {
+        ShowError(NotAFloatText(cboSpeed0->currentText()));
+        return false;
+    }
+    prm.Speed = *speed;
+    const auto piSum = static_cast<int16_t>(txtPISum0->value());
+    const auto poSum = static_cast<int16_t>(txtPOSum0->value());
+    prm.PIPOSum = piSum;
+    prm.PISum = piSum;
+    prm.POSum = poSum;
+    // A sum counts ECC blocks: below one (or a number whose low 16 bits are 0 or negative)
+    // would make the scan divide by it.
+    if (!(prm.StartLBA < prm.EndLBA) || piSum < 1 || poSum < 1) {
+        SetStatus(Msg(4));
+        return false;
+    }
+
     FreeBlerList();
     FreeDvdLists();
     BlerCDList = std::make_unique<BlerSampleList>();
@@ -119,42 +144,20 @@ bool TfrmMain::StartBlerTest() {
     BlerPOList = std::make_unique<BlerSingleSampleList>();
     BLERSeries1->Clear();
     BLERSeries2->Clear();
-
-    const bool dvd = Device && Device->GetDiscType() >= disc_type::DvdRom;
-    BlerPrm.IsDVD = dvd;
-    BlerPrm.Device = Device.get();
-    BlerPrm.RealTime = 0;
-    if (!ReadRange(*this, txtLBAS0, txtLBAE0, BlerPrm.StartLBA, BlerPrm.EndLBA)) return false;
     SampleCount = 0;
-    BlerPrm.SampleCount = &SampleCount;
-    BlerPrm.ErrorCount = &ErrorCount;
-    const auto speed = ListSpeed(cboSpeed0);
-    if (!speed) {
-        ShowError(NotAFloatText(cboSpeed0->currentText()));
-        return false;
-    }
-    BlerPrm.Speed = *speed;
-    const auto piSum = static_cast<int16_t>(txtPISum0->value());
-    const auto poSum = static_cast<int16_t>(txtPOSum0->value());
-    BlerPrm.PIPOSum = piSum;
-    BlerPrm.PISum = piSum;
-    BlerPrm.POSum = poSum;
     SameSums = piSum == poSum;
-    BlerPrm.Reporter = Reporter(0);
-    BlerPrm.CDList = BlerCDList.get();
-    BlerPrm.PIPOList = BlerPIPOList.get();
-    BlerPrm.PIList = BlerPIList.get();
-    BlerPrm.POList = BlerPOList.get();
-    BlerPrm.Color1 = Bler1Color;
-    BlerPrm.Color2 = Bler2Color;
-    BlerPrm.ErrorColor = BlerErrorColor;
+    prm.SampleCount = &SampleCount;
+    prm.ErrorCount = &ErrorCount;
+    prm.Reporter = Reporter(0);
+    prm.CDList = BlerCDList.get();
+    prm.PIPOList = BlerPIPOList.get();
+    prm.PIList = BlerPIList.get();
+    prm.POList = BlerPOList.get();
+    prm.Color1 = Bler1Color;
+    prm.Color2 = Bler2Color;
+    prm.ErrorColor = BlerErrorColor;
+    BlerPrm = prm;
 
-    // A sum counts ECC blocks: below one (or a number whose low 16 bits are 0 or negative)
-    // would make the scan divide by it.
-    if (!(BlerPrm.StartLBA < BlerPrm.EndLBA) || piSum < 1 || poSum < 1) {
-        SetStatus(Msg(4));
-        return false;
-    }
     lblCurMax0->setText(Msg(5));
     const QString first = dvd ? QStringLiteral("PI") : QStringLiteral("C1");
     const QString second = dvd ? QStringLiteral("PIF") : QStringLiteral("C2");
@@ -170,39 +173,41 @@ bool TfrmMain::StartBlerTest() {
 
 bool TfrmMain::StartAtipTest() {
     if (!SyncRangeAtip()) return false;
-    AtipPrm = AtipParam{};
-    FreeAtipList();
-    AtipList = std::make_unique<AtipSampleList>();
-    ATIPSeries1->Clear();
-    ATIPSeries2->Clear();
-
+    // As on the BLER page: the last scan's list and series stay until the start is sure.
+    AtipParam prm{};
     const bool dvd = Device && Device->GetDiscType() >= disc_type::DvdRom;
-    AtipPrm.Device = Device.get();
-    AtipPrm.IsDVD = dvd;
-    AtipPrm.RealTime = chkRTChart1->isChecked();
-    AtipPrm.WriteMode = chkWrite1->isChecked();
-    if (!ReadRange(*this, txtLBAS1, txtLBAE1, AtipPrm.StartLBA, AtipPrm.EndLBA)) return false;
+    prm.Device = Device.get();
+    prm.IsDVD = dvd;
+    prm.RealTime = chkRTChart1->isChecked();
+    prm.WriteMode = chkWrite1->isChecked();
+    if (!ReadRange(*this, txtLBAS1, txtLBAE1, prm.StartLBA, prm.EndLBA)) return false;
     const auto speed = ListSpeed(cboSpeed1);
     if (!speed) {
         ShowError(NotAFloatText(cboSpeed1->currentText()));
         return false;
     }
-    AtipPrm.Speed = *speed;
-    AtipPrm.Reporter = Reporter(1);
-    AtipPrm.List = AtipList.get();
-    AtipPrm.Color1 = Atip1Color;
-    AtipPrm.Color2 = Atip2Color;
-    AtipPrm.ErrorColor = AtipErrorColor;
-
-    if (!(AtipPrm.StartLBA < AtipPrm.EndLBA)) {
+    prm.Speed = *speed;
+    if (!(prm.StartLBA < prm.EndLBA)) {
         SetStatus(Msg(4));
         return false;
     }
     // The write scan writes (and may format) the disc: nothing is sent before the user agreed.
-    if (AtipPrm.WriteMode) {
+    if (prm.WriteMode) {
         if (!ConfirmDiscWrite(false)) return false;
-        AtipPrm.WriteConfirmed = true;
+        prm.WriteConfirmed = true;
     }
+
+    FreeAtipList();
+    AtipList = std::make_unique<AtipSampleList>();
+    ATIPSeries1->Clear();
+    ATIPSeries2->Clear();
+    prm.Reporter = Reporter(1);
+    prm.List = AtipList.get();
+    prm.Color1 = Atip1Color;
+    prm.Color2 = Atip2Color;
+    prm.ErrorColor = AtipErrorColor;
+    AtipPrm = prm;
+
     lblCurMax1->setText(Msg(5));
     lblStatusC11->setText(dvd ? QStringLiteral("ADER") : QStringLiteral("ATER"));
     lblStatusC21->setText(QStringLiteral("Cont."));
@@ -215,39 +220,40 @@ bool TfrmMain::StartAtipTest() {
 }
 
 bool TfrmMain::StartPerfTest() {
-    PerfPrm = PerfParam{};
-    // Only the kinds that draw the transfer-rate curve start it afresh.
-    if (PerfKind == ptStartTest || PerfKind == ptTxRate) ClearPerfChart();
+    PerfParam prm{};
     const bool blank = Device && Device->IsDiscBlank();
     QLineEdit* startEdit = blank ? txtLBAS1 : txtLBAS0;
     QLineEdit* endEdit = blank ? txtLBAE1 : txtLBAE0;
     if (!(blank ? SyncRangeAtip() : SyncRangeBler())) return false;
     if (blank) chkWrite2->setChecked(true);
-    PerfPrm.WriteMode = blank || chkWrite2->isChecked();
+    prm.WriteMode = blank || chkWrite2->isChecked();
     uint32_t end = 0;
-    if (!ReadRange(*this, startEdit, endEdit, PerfPrm.StartLBA, end)) return false;
+    if (!ReadRange(*this, startEdit, endEdit, prm.StartLBA, end)) return false;
     // The tests stop 32 blocks before the end, on a multiple of 32; an end below that has no
     // range left (and must not wrap around to the top of the address space).
     const uint32_t aligned = end - end % 32;
     const bool endTooLow = aligned < 32;
-    PerfPrm.EndLBA = endTooLow ? 0 : aligned - 32;
-    PerfPrm.Device = Device.get();
-    PerfPrm.IsDVD = Device && Device->GetDiscType() >= disc_type::DvdRom;
-    PerfPrm.TestWrite = chkTestWrite->isChecked();
-    PerfPrm.Reporter = Reporter(2);
-    PerfPrm.Color = PerfColor;
-    PerfPrm.TestKind = PerfKind;
+    prm.EndLBA = endTooLow ? 0 : aligned - 32;
+    prm.Device = Device.get();
+    prm.IsDVD = Device && Device->GetDiscType() >= disc_type::DvdRom;
+    prm.TestWrite = chkTestWrite->isChecked();
+    prm.Reporter = Reporter(2);
+    prm.Color = PerfColor;
+    prm.TestKind = PerfKind;
 
-    if (endTooLow || !(PerfPrm.StartLBA < PerfPrm.EndLBA)) {
+    if (endTooLow || !(prm.StartLBA < prm.EndLBA)) {
         SetStatus(Msg(4));
         return false;
     }
     // Only the transfer-rate test writes; the seek tests read.
-    const bool writes = PerfPrm.WriteMode && (PerfKind == ptStartTest || PerfKind == ptTxRate);
+    const bool writes = prm.WriteMode && (PerfKind == ptStartTest || PerfKind == ptTxRate);
     if (writes) {
-        if (!ConfirmDiscWrite(PerfPrm.TestWrite)) return false;
-        PerfPrm.WriteConfirmed = true;
+        if (!ConfirmDiscWrite(prm.TestWrite)) return false;
+        prm.WriteConfirmed = true;
     }
+    // Only the kinds that draw the transfer-rate curve start it afresh; a refused start keeps it.
+    if (PerfKind == ptStartTest || PerfKind == ptTxRate) ClearPerfChart();
+    PerfPrm = prm;
     PerfThd = std::make_unique<PerfThread>(&PerfPrm);
     LastTestPage = 2;
     PerfThd->Start();

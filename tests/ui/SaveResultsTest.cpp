@@ -1,4 +1,5 @@
 #include "support/MainWindowFixture.h"
+#include "support/QtPrinters.h"
 
 #include "ui/ResultPicture.h"
 
@@ -13,6 +14,8 @@
 #include <QToolButton>
 
 #include <qcustomplot.h>
+
+#include <functional>
 
 namespace velkor::test {
 namespace {
@@ -96,6 +99,45 @@ TEST_F(SaveResultsTest, ARawFileReplacesTheOldOneWholeAndAFailedWriteSaysSo) {
     EXPECT_TRUE(desktop_.Boxes.empty());
     w.SaveRaw(0, Path("no/folder/r.raw"));
     EXPECT_EQ(desktop_.BoxTexts(), std::vector<QString>{QStringLiteral("Unable to create file !")});
+}
+
+TEST_F(SaveResultsTest, NothingToSaveSaysSoAndWritesNoFile) {
+    ui::TfrmMain& w = Window();
+    // Tests that ended before their first sample (stopped at once, or without a disc).
+    struct Case {
+        const char* name;
+        int page;
+        int filter;  // 4 values, 5 raw data
+        std::function<void()> lists;
+    };
+    const Case cases[] = {
+        {"CD values", 0, 4, [&] { w.BlerCDList = std::make_unique<BlerSampleList>(); }},
+        {"CD raw data", 0, 5, [&] { w.BlerCDList = std::make_unique<BlerSampleList>(); }},
+        {"DVD values, sums differ", 0, 4,
+         [&] {
+             DvdWithTwoLists(w);
+             w.BlerPIList->clear();
+             w.BlerPOList->clear();
+         }},
+        {"DVD raw data, equal sums", 0, 5,
+         [&] {
+             w.BlerPrm.IsDVD = 1;
+             w.SameSums = true;
+             w.BlerPIPOList = std::make_unique<BlerSampleList>();
+         }},
+        {"ATER/ADER values", 1, 4, [&] { w.AtipList = std::make_unique<AtipSampleList>(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.BlerPrm.IsDVD = 0;
+        c.lists();
+        w.LastTestPage = c.page;
+        desktop_.Boxes.clear();
+        desktop_.FileAnswers.push_back({Path("empty"), c.filter - 1});
+        w.cmdSaveClick();
+        EXPECT_EQ(desktop_.BoxTexts(), std::vector<QString>{QStringLiteral("No test result to save !")});
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList());
+    }
 }
 
 TEST_F(SaveResultsTest, PicturesHaveTheBandAboveTheChartsAndDecodeToOneImage) {

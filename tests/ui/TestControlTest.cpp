@@ -1,4 +1,5 @@
 #include "support/MainWindowFixture.h"
+#include "support/QtPrinters.h"
 #include "support/QtWait.h"
 
 #include "drive/OSInfo.h"
@@ -69,7 +70,7 @@ public:
     QTemporaryDir folder_;
 };
 
-TEST_F(TestControlTest, RefusedStartsLeaveTheWindowIdleWithFreshListsAndNoWorker) {
+TEST_F(TestControlTest, RefusedStartsLeaveTheWindowIdleWithoutAWorker) {
     struct Case {
         const char* name;
         int page;
@@ -114,14 +115,10 @@ TEST_F(TestControlTest, RefusedStartsLeaveTheWindowIdleWithFreshListsAndNoWorker
         EXPECT_EQ(w.LastTestPage, 127);
         Settle(20);
         EXPECT_EQ(Writes(), 0);
-        if (c.page == 0) {
-            ASSERT_TRUE(w.BlerCDList && w.BlerPIPOList);
-            EXPECT_TRUE(w.BlerCDList->empty());
-            EXPECT_EQ(w.BLERSeries1->Count(), 0);
-        } else if (c.page == 1) {
-            ASSERT_TRUE(w.AtipList);
-            EXPECT_TRUE(w.AtipList->empty());
-        }
+        // The last scans' lists stay (ARefusedStartAfterAScanLeavesItsResultAsItWas).
+        ASSERT_TRUE(w.BlerCDList && w.AtipList);
+        EXPECT_EQ(w.BlerCDList->size(), 1u);
+        EXPECT_EQ(w.AtipList->size(), 1u);
         w.txtPISum0->setValue(8);
         w.txtPOSum0->setValue(8);
     }
@@ -148,6 +145,87 @@ TEST_F(TestControlTest, RefusedStartsLeaveTheWindowIdleWithFreshListsAndNoWorker
     }
     EXPECT_TRUE(Idle());
     EXPECT_TRUE(drive_->Log().empty());
+}
+
+// What a finished scan leaves for the user: its lists, labels and series, and what Save writes.
+struct ScanResult {
+    std::vector<QString> Texts;
+    std::vector<int64_t> Figures;
+    QByteArray Saved;
+
+    bool operator==(const ScanResult&) const = default;
+};
+
+void PrintTo(const ScanResult& r, std::ostream* out) {
+    for (const QString& t : r.Texts) *out << '"' << t.toStdString() << "\" ";
+    for (int64_t f : r.Figures) *out << f << ' ';
+    *out << r.Saved.left(200).constData() << " (" << r.Saved.size() << " bytes)";
+}
+
+TEST_F(TestControlTest, ARefusedStartAfterAScanLeavesItsResultAsItWas) {
+    ui::TfrmMain& w = Window("dvdwriter", "dvd+rw");
+    int saves = 0;
+    // The result of the last test, saved as values (the PI and PIF lists go to two files).
+    const auto result = [&] {
+        ScanResult r;
+        for (QLabel* l : {w.lblCurC10, w.lblTotC10, w.lblAvgC10, w.lblTotC20, w.lblStatusC10, w.lblCurPos0, w.lblCurMax0,
+                          w.lblCurC11, w.lblTotC11, w.lblTotC21, w.lblStatusC11, w.lblCurPos1, w.lblCurMax1})
+            r.Texts.push_back(l->text());
+        r.Figures = {w.SameSums, w.BlerPrm.IsDVD, w.SampleCount.load(), w.LastTestPage, w.BLERSeries1->Count(),
+                     w.BLERSeries2->Count(), w.ATIPSeries1->Count(), w.ATIPSeries2->Count()};
+        const QString name = QStringLiteral("save%1.csv").arg(++saves);
+        desktop_.FileAnswers.push_back({folder_.filePath(name), 3});
+        w.cmdSaveClick();
+        for (const char* prefix : {"", "PI_", "PO_"}) {
+            QFile f(folder_.filePath(QString::fromLatin1(prefix) + name));
+            r.Saved += QByteArray(prefix) + ":" + (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("none")) + ";";
+        }
+        return r;
+    };
+    struct Refusal {
+        const char* name;
+        int page;
+        std::function<void()> mistype;
+    };
+    const Refusal refusals[] = {
+        {"a range typed backwards", 0, [&] { SetRange(0, "4000", "0"); }},
+        {"equal sums, but the range backwards", 0,
+         [&] {
+             SetRange(0, "4000", "0");
+             w.txtPOSum0->setValue(8);
+         }},
+        {"a PIF sum of 0", 0, [&] { w.txtPOSum0->setValue(0); }},
+        {"an emptied end", 0, [&] { w.txtLBAE0->setText(QString()); }},
+        {"an ATER/ADER range typed backwards", 1, [&] { SetRange(1, "4000", "0"); }},
+        {"a write scan the user declines", 1,
+         [&] {
+             w.chkWrite1->setChecked(true);
+             desktop_.BoxAnswers = {ui::BoxResult::No};
+         }},
+    };
+    for (const int page : {0, 1}) {
+        w.pgFun->setCurrentIndex(page);
+        SetRange(page, "0", "4000");
+        w.txtPISum0->setValue(8);
+        w.txtPOSum0->setValue(1);
+        w.cmdStartTestClick();
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_EQ(w.LastResult.Outcome, EngineOutcome::Finished) << w.LastResult.Cause;
+        const ScanResult scanned = result();
+        ASSERT_NE(scanned.Saved.indexOf("\r\n"), -1) << scanned.Saved.constData();
+        for (const Refusal& r : refusals) {
+            if (r.page != page) continue;
+            SCOPED_TRACE(r.name);
+            SetRange(page, "0", "4000");
+            w.txtPISum0->setValue(8);
+            w.txtPOSum0->setValue(1);
+            r.mistype();
+            w.cmdStartTestClick();
+            EXPECT_TRUE(Idle());
+            w.chkWrite1->setChecked(false);
+            EXPECT_EQ(result(), scanned);
+        }
+    }
 }
 
 TEST_F(TestControlTest, AWriteScanAsksFirstAndNoSendsNothingThatWrites) {

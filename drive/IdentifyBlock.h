@@ -23,4 +23,22 @@ std::array<uint8_t, 8> IdentifySignature(const char* revision);
 std::optional<size_t> FindIdentifyBlock(std::span<const uint8_t> dump, size_t read,
                                         const std::array<uint8_t, 8>& signature);
 
+// The same search run while the dump grows: each position is looked at once, as soon as what
+// was read covers it, so the dump can stop once the first match's whole block is read (reading
+// on would not change the block found). Finds what FindIdentifyBlock finds on the same bytes.
+class IdentifyBlockSearch {
+public:
+    explicit IdentifyBlockSearch(const std::array<uint8_t, 8>& signature) : signature_(signature) {}
+    // Searches the positions that `read` bytes of the dump newly cover; true once the first
+    // match is found and its whole block lies within them.
+    bool Advance(std::span<const uint8_t> dump, size_t read);
+    // Offset of the block found so far.
+    std::optional<size_t> Block() const { return block_; }
+
+private:
+    std::array<uint8_t, 8> signature_;
+    size_t next_ = kIdentifyRevisionOffset;
+    std::optional<size_t> block_;
+};
+
 }  // namespace velkor

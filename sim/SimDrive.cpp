@@ -219,6 +219,7 @@ ScsiOutcome SimDrive::Execute(const ScsiRequest& request) {
         outcome.TimedOut = true;
         outcome.HostStatus = kHostTimeOut;
         entry.TimedOut = true;
+        entry.Seconds = waited;
         log_.push_back(entry);
         return outcome;
     }
@@ -247,6 +248,7 @@ ScsiOutcome SimDrive::Execute(const ScsiRequest& request) {
     if (fault && fault->What == Kind::Garbage) answer = Garbage(request, fault->Bytes + ++garbageCount_, fault->ZeroTail);
 
     CurrentClock().SleepMs(answer.Seconds * 1000.0);
+    entry.Seconds = answer.Seconds;
 
     outcome.Completed = true;
     outcome.Status = answer.Status;

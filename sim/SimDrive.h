@@ -45,6 +45,7 @@ struct SimCommand {
     bool HadData = false;  // a data buffer came with it
     uint8_t Status = 0;    // SCSI status answered
     bool TimedOut = false;
+    double Seconds = 0;    // the modelled time the drive took (what it waited, for a time-out)
 };
 
 // Which commands a fault or a hook applies to: an opcode (-1: any) and, for the vendor

@@ -300,7 +300,8 @@ TEST_F(TimedRunsTest, IdentifyBlockFoundInDriveMemory) {
     EXPECT_EQ(device_->ReadBuf[178], 0);  // the rest of the first 512 bytes is cleared
     EXPECT_EQ(device_->ReadBuf[511], 0);
     EXPECT_EQ(device_->ReadBuf[512], 0xEE);
-    EXPECT_EQ(Sent(0xDF).size(), 16u * 512);
+    // The dump ends with the chunk that completes the block: bank 3 up to 0x1234 + 178.
+    EXPECT_EQ(Sent(0xDF).size(), 3u * 512 + (0x1234 + 178 + 127) / 128);
 }
 
 TEST_F(TimedRunsTest, TheDvdWriterProfileKeepsItsIdentifyBlock) {

@@ -37,6 +37,23 @@ TEST(IdentifyBlock, SearchStaysInsideASmallDump) {
     EXPECT_EQ(FindIdentifyBlock(dump, dump.size(), sig), 14u);
 }
 
+// Searching while the dump grows finds the block the whole search finds, and calls it complete
+// only once all of it was read.
+TEST(IdentifyBlock, TheGrowingSearchFindsWhatTheWholeSearchFinds) {
+    std::vector<uint8_t> dump(kIdentifyDumpSize, 0);
+    const auto sig = IdentifySignature("1.0S");
+    std::memcpy(dump.data() + 300, sig.data(), 8);   // the first match, split by a chunk edge
+    std::memcpy(dump.data() + 1000, sig.data(), 8);  // a later one
+    IdentifyBlockSearch search(sig);
+    EXPECT_FALSE(search.Advance(dump, 256));
+    EXPECT_FALSE(search.Block());
+    EXPECT_FALSE(search.Advance(dump, 384));  // matched at 300; its block runs to 254 + 178 = 432
+    EXPECT_EQ(search.Block(), 254u);
+    EXPECT_TRUE(search.Advance(dump, 512));
+    EXPECT_TRUE(search.Advance(dump, 4096));
+    EXPECT_EQ(search.Block(), FindIdentifyBlock(dump, 4096, sig));
+}
+
 TEST(TransferRate, RateAndDecayGuardTheirDivisors) {
     EXPECT_DOUBLE_EQ(TransferRateKBps(25, 30, 0.5), 3000.0);
     EXPECT_EQ(TransferRateKBps(25, 30, 0.0), 0.0);

@@ -1,0 +1,56 @@
+// One whole query of the drive information window on a simulated DVD writer that runs on the
+// real clock, as the program runs with VELKOR_SIMULATE: the wall time against the time the drive
+// itself took (the sum of the modelled durations of the commands it answered). Whatever lies
+// between the two is the program's own.
+#include "BenchMachine.h"
+#include "ui/TfrmMain.h"
+#include "ui/common/QtMessagePump.h"
+#include "ui/tools/frmDriveInfo.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+velkor::SimulationSetup* g_machine = nullptr;
+
+void BM_DriveInfoQuery(benchmark::State& state) {
+    // The main window as its owner, as the program opens it.
+    velkor::ui::TfrmMain main;
+    QApplication::processEvents();
+    const std::shared_ptr<velkor::SimDrive> drive = g_machine->Bus->DriveAt("/dev/sr0");
+    velkor::ui::TDriveInfo window(&main);
+    window.SetDevice(main.Device.get());
+    window.show();
+    QApplication::processEvents();
+
+    double wall = 0, driveTime = 0;
+    for (auto _ : state) {
+        drive->ClearLog();
+        const auto start = std::chrono::steady_clock::now();
+        window.cmdQueryClick();
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (const velkor::SimCommand& c : drive->Log()) driveTime += c.Seconds;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["wall_s"] = wall / n;
+    state.counters["drive_s"] = driveTime / n;
+    state.counters["wall_per_drive"] = driveTime > 0 ? wall / driveTime : 0;
+}
+BENCHMARK(BM_DriveInfoQuery)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    velkor::SimulationSetup machine = velkor::bench::UseBenchMachine("dvdwriter:dvd-rom");
+    g_machine = &machine;
+    QApplication app(argc, argv);
+    velkor::ui::InstallQtMessagePump();  // the window pumps events during its query, as in the program
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -16,6 +16,8 @@ struct RpcState {
     uint8_t UserChanges = 0;   // byte 4 bits 2-0
     uint8_t RegionMask = 0xFF; // byte 5: a cleared bit n means region n + 1 is playable
     uint8_t RpcScheme = 0;     // byte 6
+
+    bool operator==(const RpcState&) const = default;
 };
 
 constexpr size_t kRpcDataLength = 8;

@@ -170,9 +170,12 @@ bool TBitSetting::SameDiscAsQueried() {
 }
 
 bool TBitSetting::Confirmed(int question) {
+    // Checked before asking, so that the question names the disc in the drive, and again after
+    // the Yes: the disc may be swapped or written while the question is open.
     if (!SameDiscAsQueried()) return false;
     const QString disc = DiscName(checked_->DiscType).trimmed();
-    return AskYesNo(this, Msg(question).arg(disc, cboBookTypeTo->currentText()), windowTitle());
+    if (!AskYesNo(this, Msg(question).arg(disc, cboBookTypeTo->currentText()), windowTitle())) return false;
+    return SameDiscAsQueried();
 }
 
 void TBitSetting::cmdSaveClick() {

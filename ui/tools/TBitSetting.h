@@ -1,7 +1,8 @@
 // The book-type window: shows the type of the loaded disc and the book type recorded on it,
 // and for DVD+R and DVD+RW media in a drive whose firmware has the function, changes the book
 // type: Change sets what the drive writes from now on, Write Now writes it onto a DVD+RW at
-// once. Each write first checks that the disc is still the one the query saw, then asks.
+// once. Each write asks first and then checks, right before the command, that the disc is
+// still the one the query saw.
 #pragma once
 
 #include <QComboBox>
@@ -61,7 +62,7 @@ private:
     // Reads the disc again and compares it with the query's; on any difference says so,
     // disables the changes until a new query and returns false.
     bool SameDiscAsQueried();
-    // Recheck, question, then the book-type command of mode (1 the drive's setting, 2 the disc).
+    // True when the disc is still the queried one and the user said Yes to the question.
     bool Confirmed(int question);
 
     std::optional<CheckedDisc> checked_;

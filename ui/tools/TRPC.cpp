@@ -29,6 +29,9 @@ const QStringList kMessages = {
     QStringLiteral("Str19=Change the drive region from %1 to %2 ?\n\nUser controlled changes left before this change: %3."),
     QStringLiteral("Str20=This is the last change: the drive region will stay %1 for good."),
     QStringLiteral("Str21=none"),
+    QStringLiteral("Str22=The drive's answer about its region state was incomplete."),
+    QStringLiteral("Str23=The drive's region state changed while the question was open."),
+    QStringLiteral("Str24=The drive region was not changed."),
 };
 
 constexpr uint8_t kPermanentType = 3;
@@ -88,9 +91,15 @@ void TRPC::cmdQueryClick() {
     ReportState();
 }
 
+bool TRPC::AnswerCutShort() const { return Device->LastCommand.Status == CommandStatus::Good; }
+
 void TRPC::ReportState() {
     const std::optional<RpcState> state = Device->ReadRpcState();
     if (!state) {
+        if (AnswerCutShort()) {
+            AddLine(Msg(22));
+            return;
+        }
         AddLine(FailureLine());
         if (Device->SenseIs(0x05, 0x24, 0x00)) AddLine(Msg(9));
         return;
@@ -103,6 +112,35 @@ void TRPC::ReportState() {
     if (region > 0) AddLine(Msg(8) + QString::number(region));
 }
 
+std::optional<RpcState> TRPC::StateForChange(int region) {
+    Device->WaitNoUnitAttention();
+    const std::optional<RpcState> state = Device->ReadRpcState();
+    if (!state) {
+        memStatus->clear();
+        if (AnswerCutShort()) {
+            AddLine(Msg(22));
+            ShowError(Msg(22) + QStringLiteral("\n\n") + Msg(24));
+            return std::nullopt;
+        }
+        AddLine(FailureLine());
+        if (!ReportAccessDenied()) ShowError(Msg(14));
+        return std::nullopt;
+    }
+    if (state->TypeCode == kPermanentType) {
+        ShowError(Msg(16));
+        return std::nullopt;
+    }
+    if (state->UserChanges == 0) {
+        ShowError(Msg(17));
+        return std::nullopt;
+    }
+    if (RegionFromMask(state->RegionMask) == region) {
+        ShowError(Msg(18).arg(region));
+        return std::nullopt;
+    }
+    return state;
+}
+
 void TRPC::cmdSetRgnClick() {
     BusyScope busy(*this);
     if (!busy.Entered() || !Device) return;
@@ -111,32 +149,23 @@ void TRPC::cmdSetRgnClick() {
         ShowError(Msg(15));
         return;
     }
-    Device->WaitNoUnitAttention();
-    // The state the change would act on, read right before it: the tray may have been opened,
-    // or another program may have changed the region since the last query.
-    const std::optional<RpcState> state = Device->ReadRpcState();
-    if (!state) {
-        memStatus->clear();
-        AddLine(FailureLine());
-        if (!ReportAccessDenied()) ShowError(Msg(14));
-        return;
-    }
-    const int current = RegionFromMask(state->RegionMask);
-    if (state->TypeCode == kPermanentType) {
-        ShowError(Msg(16));
-        return;
-    }
-    if (state->UserChanges == 0) {
-        ShowError(Msg(17));
-        return;
-    }
-    if (current == region) {
-        ShowError(Msg(18).arg(region));
-        return;
-    }
-    QString question = Msg(19).arg(current > 0 ? QString::number(current) : Msg(21)).arg(region).arg(state->UserChanges);
-    if (state->UserChanges == 1) question += QStringLiteral("\n\n") + Msg(20).arg(region);
+    // The state the question is about; the tray may have been opened, or another program may
+    // have changed the region, since the last query.
+    const std::optional<RpcState> asked = StateForChange(region);
+    if (!asked) return;
+    const int current = RegionFromMask(asked->RegionMask);
+    QString question = Msg(19).arg(current > 0 ? QString::number(current) : Msg(21)).arg(region).arg(asked->UserChanges);
+    if (asked->UserChanges == 1) question += QStringLiteral("\n\n") + Msg(20).arg(region);
     if (!AskYesNo(this, question, windowTitle())) return;
+
+    // The question may have stood open for long: the change is sent only for the state the
+    // user was asked about, read again right before it.
+    const std::optional<RpcState> now = StateForChange(region);
+    if (!now) return;
+    if (*now != *asked) {
+        ShowError(Msg(23) + QStringLiteral("\n\n") + Msg(24));
+        return;
+    }
 
     if (Device->SetRegion(region)) {
         memStatus->clear();

@@ -167,6 +167,49 @@ TEST_F(TBitSettingTest, AnotherDiscThanTheQueriedOneIsNeverWritten) {
     EXPECT_EQ(window_->StatusText(), "Disc is not empty !");
 }
 
+// The question stays open while the user swaps the disc or another program writes to it: the
+// disc is read again after the Yes, right before the command.
+TEST_F(TBitSettingTest, ADiscSwappedWhileTheQuestionIsOpenIsNeverWritten) {
+    struct Case {
+        const char* name;
+        const char* queried;
+        const char* button;
+        std::function<void(SimDrive&)> swap;
+        const char* status;
+    };
+    const auto written = [](SimDrive& d) {
+        const DiscModel blank = *DiscProfile("dvd+r-blank");
+        d.LoadDisc(*DiscProfile("dvd+r"));
+        d.Disc().PlusManufacturerId = blank.PlusManufacturerId;
+        d.Disc().PlusMediaTypeId = blank.PlusMediaTypeId;
+    };
+    const Case cases[] = {
+        {"written DVD+R for the DVD+RW, write now", "dvd+rw", "now",
+         [](SimDrive& d) { d.LoadDisc(*DiscProfile("dvd+r")); }, "Disc changed, please query again !"},
+        {"written DVD+R for the DVD+RW, change", "dvd+rw", "save",
+         [](SimDrive& d) { d.LoadDisc(*DiscProfile("dvd+r")); }, "Disc changed, please query again !"},
+        {"tray opened", "dvd+rw", "now", [](SimDrive& d) { d.LoadDisc(*DiscProfile("open")); },
+         "Disc changed, please query again !"},
+        {"the blank DVD+R written meanwhile", "dvd+r-blank", "save", written, "Disc is not empty !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open("dvdwriter", c.queried);
+        window_->cmdQueryClick();
+        ASSERT_TRUE(window_->cmdSave->isEnabled());
+        test::HookedDesktop hooked(desktop_);
+        ScopedDesktop scope(hooked);
+        hooked.OnBox = [&](const BoxRequest&) { c.swap(*drive_); };
+        desktop_.Boxes.clear();
+        desktop_.BoxAnswers = {BoxResult::Yes};
+        std::string(c.button) == "now" ? window_->cmdChangeNowClick() : window_->cmdSaveClick();
+        EXPECT_EQ(desktop_.Boxes.size(), 1u);
+        EXPECT_EQ(BookTypeWrites(), 0);
+        EXPECT_EQ(window_->StatusText(), c.status);
+        EXPECT_FALSE(ChangesEnabled());
+    }
+}
+
 TEST_F(TBitSettingTest, FailedWritesSayWhy) {
     struct Case {
         uint8_t key, asc, ascq;

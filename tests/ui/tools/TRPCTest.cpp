@@ -150,6 +150,64 @@ TEST_F(TRPCTest, ASecondClickWhileTheFirstAsksSendsNothing) {
     EXPECT_EQ(Region().State.UserChanges, 4);
 }
 
+// The question stays open while another program (or the tray) acts on the drive: the state is
+// read again after the Yes, and a change is sent only for the state the user was asked about.
+TEST_F(TRPCTest, AStateChangedWhileTheQuestionIsOpenSpendsNothing) {
+    const QString changed =
+        "The drive's region state changed while the question was open.\n\nThe drive region was not changed.";
+    struct Case {
+        const char* name;
+        RpcState meanwhile;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"another program set region 3", {sim::region_type::Set, 4, 4, MaskForRegion(3), 1}, changed},
+        // Now the last change: it would make the region permanent without the warning.
+        {"one change left", {sim::region_type::LastChange, 4, 1, MaskForRegion(2), 1}, changed},
+        {"set permanently", {sim::region_type::Permanent, 4, 0, MaskForRegion(3), 1},
+         "The drive region has been set permanently: it cannot be changed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetState(sim::region_type::Set, 5, 2);
+        test::HookedDesktop hooked(desktop_);
+        ScopedDesktop scope(hooked);
+        hooked.OnBox = [&](const BoxRequest& r) {
+            if (r.Buttons == BoxButtons::YesNo) Region().State = c.meanwhile;
+        };
+        desktop_.Boxes.clear();
+        desktop_.BoxAnswers = {BoxResult::Yes};
+        SetRegion(5);
+        ASSERT_EQ(desktop_.Boxes.size(), 2u);
+        EXPECT_EQ(desktop_.Boxes[1].Request.Text, c.refusal);
+        EXPECT_EQ(desktop_.Boxes[1].Request.Icon, BoxIcon::Error);
+        EXPECT_EQ(drive_->CountOf(kSendKey), 0);
+        EXPECT_EQ(Region().State.UserChanges, c.meanwhile.UserChanges);
+    }
+}
+
+// An answer too short to hold the state is no state: the window says so and tries nothing.
+TEST_F(TRPCTest, ARegionAnswerCutShortIsToldAndNothingIsTried) {
+    const QString incomplete = "The drive's answer about its region state was incomplete.";
+    SetState(sim::region_type::Set, 5, 2);
+    drive_->AddFault(SimFault::ShortAnswerAt(kReportKey, 1, 5));
+    window_->cmdQueryClick();
+    EXPECT_EQ(Memo(), QStringList{incomplete});
+
+    // The state read before the question, and the one read after the Yes.
+    for (int nth : {1, 2}) {
+        SCOPED_TRACE(nth);
+        drive_->AddFault(SimFault::ShortAnswerAt(kReportKey, nth, 5));
+        desktop_.Boxes.clear();
+        desktop_.BoxAnswers = {BoxResult::Yes};
+        SetRegion(5);
+        EXPECT_EQ(desktop_.BoxTexts().back(), incomplete + "\n\nThe drive region was not changed.");
+        EXPECT_EQ(desktop_.Boxes.back().Request.Icon, BoxIcon::Error);
+        EXPECT_EQ(Memo(), QStringList{incomplete});
+        EXPECT_EQ(drive_->CountOf(kSendKey), 0);
+    }
+}
+
 TEST_F(TRPCTest, CaptionsAndMessagesComeFromTheChosenLanguageFile) {
     WriteProgramFile("Deutsch.ini", "[TRPC]\r\ncmdQuery_Caption=Abfragen\r\nStr15=Keine Region gewaehlt.\r\n");
     OSInfo::WriteStr("Velkor", "LanguageFile", "Deutsch.ini");

@@ -22,6 +22,10 @@ int StatusOf(const QNetworkReply& reply) {
 
 bool IsRedirectStatus(int status) { return status >= 300 && status < 400; }
 
+// A status that is not the answer itself: a redirect, or an interim (1xx) status, which a reply
+// that ended without any answer also shows.
+bool IsInterimStatus(int status) { return (status >= 100 && status < 200) || IsRedirectStatus(status); }
+
 }  // namespace
 
 FileFetch::FileFetch(QNetworkAccessManager& network, QObject* parent) : QObject(parent), network_(network) {
@@ -39,6 +43,7 @@ void FileFetch::Start(const QUrl& url, const QString& path, const FetchLimits& l
     current_ = url;
     sslErrors_.clear();
     received_ = 0;
+    visited_ = {url};
     connected_ = false;
     QFile::remove(path);
 
@@ -64,7 +69,7 @@ void FileFetch::Start(const QUrl& url, const QString& path, const FetchLimits& l
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     request.setSslConfiguration(tls);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    request.setMaximumRedirectsAllowed(kMaxRedirects + 1);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
 
     QNetworkReply* reply = network_.get(request);
@@ -94,6 +99,17 @@ void FileFetch::OnConnected() {
 
 void FileFetch::OnRedirected(const QUrl& to) {
     const QUrl target = current_.resolved(to);
+    // Caught here: the reply itself may end a loop as a transfer without error whose status is
+    // an interim one.
+    if (visited_.contains(target)) {
+        Fail(tr("the server redirects in a loop (back to %1)").arg(target.toDisplayString()));
+        return;
+    }
+    if (visited_.size() > kMaxRedirects) {
+        Fail(tr("the server redirected more than %1 times").arg(kMaxRedirects));
+        return;
+    }
+    visited_.append(target);
     if (!IsAllowedRedirect(current_, target)) {
         Fail(tr("redirect to %1 refused").arg(target.toDisplayString()));
         return;
@@ -105,7 +121,7 @@ void FileFetch::OnRedirected(const QUrl& to) {
 void FileFetch::OnMetaData() {
     if (!reply_) return;
     OnConnected();
-    if (reply_ && !IsRedirectStatus(StatusOf(*reply_))) AnswerAcceptable();
+    if (reply_ && !IsInterimStatus(StatusOf(*reply_))) AnswerAcceptable();
 }
 
 bool FileFetch::AnswerAcceptable() {
@@ -127,7 +143,7 @@ bool FileFetch::AnswerAcceptable() {
 
 void FileFetch::OnReadyRead() {
     if (!reply_) return;
-    if (IsRedirectStatus(StatusOf(*reply_))) {
+    if (IsInterimStatus(StatusOf(*reply_))) {
         reply_->readAll();  // the body of a redirect is not the file
         return;
     }
@@ -156,6 +172,10 @@ void FileFetch::OnFinished() {
     }
     OnReadyRead();  // what arrived with the end
     if (!reply_) return;
+    if (IsInterimStatus(StatusOf(*reply_))) {
+        Fail(tr("the server gave no final answer"));
+        return;
+    }
     if (!AnswerAcceptable()) return;
     if (reply_->error() != QNetworkReply::NoError) {
         Fail(reply_->errorString());

@@ -3,6 +3,7 @@
 // transfer renames into place, so an aborted or failed transfer leaves no file behind.
 #pragma once
 
+#include <QList>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
@@ -64,6 +65,7 @@ private:
     QUrl current_;
     QString sslErrors_;
     qint64 received_ = 0;
+    QList<QUrl> visited_;  // the first address and each redirect's target
     bool connected_ = false;
 };
 

@@ -187,6 +187,32 @@ TEST_F(UpdateCheckTest, AFailedReleaseNoteRequestIsAnErrorNeverTheLatestVersion)
     }
 }
 
+TEST_F(UpdateCheckTest, ARedirectLoopIsNamedInTheLog) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<QByteArray, QByteArray>> redirects;  // from, to
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"to itself", {{"/release.note", "release.note"}}, "the server redirects in a loop (back to "},
+        {"through another address", {{"/release.note", "a"}, {"/a", "release.note"}},
+         "the server redirects in a loop (back to "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHttpServer server;
+        for (const auto& [from, to] : c.redirects)
+            server.Answer(from, HttpAnswer::Redirect(server.BaseUrl().resolved(QUrl(QString::fromLatin1(to)))));
+        desktop_.Boxes.clear();
+        EXPECT_FALSE(Run(Options(server.BaseUrl())));
+        EXPECT_EQ(desktop_.BoxTexts(), std::vector<QString>{Msg(4)});
+        ASSERT_GE(Log().size(), 2);
+        EXPECT_EQ(Log()[Log().size() - 2], Msg(10));
+        EXPECT_TRUE(Log().last().startsWith(c.reason)) << Log().last().toStdString();
+        EXPECT_FALSE(Files().contains("release.note"));
+    }
+}
+
 TEST_F(UpdateCheckTest, HttpsIsVerifiedAgainstTrustedAuthoritiesAndNeverDowngraded) {
     TrustTestAuthority();
     const auto& certs = test::TestCertificates::Get();

@@ -5,7 +5,7 @@
 #include "drive/AtapiDevice.h"
 #include "drive/IdentifyParser.h"
 #include "ui/ChartLook.h"
-#include "ui/DiscText.h"
+#include "ui/tools/InfoFormat.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -73,7 +73,7 @@ void TfrmMain::RefreshDiscInfo() {
     FillSpeeds(cboSpeed1, Msg(9), dvd, dvd ? AtipSpeedDVD : AtipSpeedCD);
 
     QString description;
-    auto maker = [&] { return QStringLiteral(" [") + QString::fromLatin1(Device->GetManufacturer(static_cast<std::uint8_t>(code))) + QLatin1Char(']'); };
+    auto maker = [&] { return QStringLiteral(" [") + DriveText(Device->GetManufacturer(static_cast<std::uint8_t>(code))) + QLatin1Char(']'); };
     if (code == 0) {
         description = Msg(11);
     } else if (code == 1) {
@@ -88,7 +88,7 @@ void TfrmMain::RefreshDiscInfo() {
         }
     } else {
         // DVD+ discs: manufacturer and media type ids, trimmed; others the 12-character id.
-        description = PrintableDiscText(Device->GetMediaIDText(static_cast<std::uint8_t>(code))) + maker();
+        description = DriveText(Device->GetMediaIDText(static_cast<std::uint8_t>(code))) + maker();
     }
 
     SetChartTitleText(chPERF, dvd ? Msg(8) : Msg(13));

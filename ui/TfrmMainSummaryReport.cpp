@@ -4,10 +4,10 @@
 
 #include "drive/AtapiDevice.h"
 #include "drive/IdentifyParser.h"
-#include "ui/DiscText.h"
 #include "ui/ResultFiles.h"
 #include "ui/SummaryReport.h"
 #include "ui/common/Desktop.h"
+#include "ui/tools/InfoFormat.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -29,8 +29,8 @@ QString TfrmMain::ReportDiscValue() {
         if (code <= disc_type::LastCd)
             description = QString::number(Device->GetATIPTime(1)) + QLatin1Char(':') + QString::number(Device->GetATIPTime(0));
         else
-            description = PrintableDiscText(Device->GetMediaIDText(code));
-        description += QStringLiteral(" [") + QString::fromLatin1(Device->GetManufacturer(code)) + QLatin1Char(']');
+            description = DriveText(Device->GetMediaIDText(code));
+        description += QStringLiteral(" [") + DriveText(Device->GetManufacturer(code)) + QLatin1Char(']');
     }
     return QString::fromLatin1(AtapiDevice::DiscTypeName(code)).trimmed() + QStringLiteral(" , ") + description;
 }

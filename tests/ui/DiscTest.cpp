@@ -4,10 +4,12 @@
 #include "drive/OSInfo.h"
 #include "platform/MessagePump.h"
 #include "ui/ChartLook.h"
+#include "ui/tools/frmDiscInfo.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <qcustomplot.h>
@@ -93,6 +95,26 @@ TEST_F(DiscTest, ControlCharactersOfAMediaIdStayOffTheLine) {
     const QString text = w.SbarPanel1->text();
     EXPECT_TRUE(text.startsWith(QStringLiteral("(17) MCC  03RG 0"))) << text.toStdString();
     for (const QChar c : text) EXPECT_GE(c.unicode(), 0x20) << text.toStdString();
+}
+
+// Bytes 0x80-0x9F read as Windows-1252, in the main window as in the disc information window;
+// the five the code page leaves unassigned are blanks, as control characters are.
+TEST_F(DiscTest, AMediaIdReadsTheSameInTheMainWindowAndTheDiscInformation) {
+    DiscModel disc = *DiscProfile("dvd-r");
+    disc.MinusManufacturerId = "\x80\x92\x9D\x81" "AB\x8A\x9F";
+    machine_.AddDrive("/dev/sr0", ScsiAddress{0, 0, 0, 0}, *DriveProfile("dvdwriter"), disc);
+    ++drives_;
+    ui::TfrmMain& w = MakeWindow();
+    ui::TDiscInfo info(nullptr);
+    info.SetDevice(w.Device.get());
+    info.cmdQueryClick();
+    QString row;
+    for (int r = 0; r < info.Grid()->rowCount(); ++r)
+        if (info.Grid()->item(r, 0) && info.Grid()->item(r, 0)->text() == QStringLiteral("Media ID"))
+            row = info.Grid()->item(r, 1)->text();
+    const QString expected = QString::fromUtf8("\u20AC\u2019  AB\u0160\u0178");
+    EXPECT_TRUE(row.startsWith(expected)) << row.toStdString();
+    EXPECT_TRUE(w.SbarPanel1->text().startsWith(QStringLiteral("(17) ") + row)) << w.SbarPanel1->text().toStdString();
 }
 
 TEST_F(DiscTest, RememberedSpeedsOutsideTheListSelectTheMaximum) {

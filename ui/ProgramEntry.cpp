@@ -1,14 +1,13 @@
 #include "ui/ProgramEntry.h"
 
 #include "platform/MessageBox.h"
-#include "platform/MessagePump.h"
 #include "sim/SimEnvironment.h"
 #include "ui/TfrmMain.h"
 #include "ui/common/Desktop.h"
+#include "ui/common/QtMessagePump.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QThread>
 
 #include <cstdio>
 #include <exception>
@@ -18,10 +17,6 @@ namespace {
 
 constexpr int kSimulationError = 2;
 constexpr int kUnexpectedError = 1;
-
-void PumpOnMainThread() {
-    if (QThread::currentThread() == QCoreApplication::instance()->thread()) QCoreApplication::processEvents();
-}
 
 void ShowPlainBox(const MessageBoxRequest& request) {
     BoxRequest box;
@@ -45,7 +40,7 @@ void Complain(const QString& text) {
 }  // namespace
 
 int RunProgram(QApplication& app) {
-    InstallMessagePump(PumpOnMainThread);
+    InstallQtMessagePump();
     InstallMessageBoxHandler(ShowPlainBox);
 
     // Simulated drives replace the machine's; a value that cannot be used never falls back

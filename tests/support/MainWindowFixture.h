@@ -17,6 +17,7 @@
 #include "sim/SimMachine.h"
 #include "sim/models/Profiles.h"
 #include "ui/TfrmMain.h"
+#include "ui/common/QtMessagePump.h"
 
 #include <QApplication>
 
@@ -38,7 +39,12 @@ inline QApplication& TestApplication() {
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    MainWindowTest() : guard_(desktop_) { TestApplication(); }
+    // The message pump as the program installs it: long main-thread work (status texts, waits
+    // for the drive) runs the clicks and ticks that arrive meanwhile.
+    MainWindowTest() : guard_(desktop_) {
+        TestApplication();
+        ui::InstallQtMessagePump();
+    }
     ~MainWindowTest() override { window_.reset(); }
 
     // A drive at /dev/srN (N = drives added so far) with a disc, by profile names.

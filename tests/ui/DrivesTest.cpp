@@ -8,7 +8,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QTimer>
 
 namespace velkor::test {
@@ -138,6 +142,34 @@ TEST_F(DrivesTest, NoSecondCommandSequenceStartsWhileTheWindowIsBusy) {
         EXPECT_NE(status, QStringLiteral("Switching driver"));
     }
     EXPECT_TRUE(w.SbarPanel1->text().startsWith(QStringLiteral("(21) ")));
+}
+
+// The program's own pump (installed by the fixture as by the program): a click that arrives while
+// Check Size waits for the drive runs there, and is refused, instead of starting a test
+// afterwards as if nothing had happened.
+TEST_F(DrivesTest, AStartClickedWhileTheSizeIsMeasuredRunsInThePumpAndIsRefused) {
+    auto drive = AddDrive("dvdwriter", "dvd+r-dl");
+    ui::TfrmMain& w = MakeWindow();
+    w.pgFun->setCurrentIndex(0);
+    w.optLBAMode0->setChecked(true);
+    w.txtLBAS0->setText(QStringLiteral("0"));
+    w.txtLBAE0->setText(QStringLiteral("1000"));
+    int clicks = 0;
+    bool busyAtClick = false;
+    QMetaObject::invokeMethod(
+        &w,
+        [&] {
+            ++clicks;
+            busyAtClick = w.DriveBusy();
+            w.cmdStartTest->click();
+        },
+        Qt::QueuedConnection);
+    w.cmdChkDiscSize0->click();
+    EXPECT_EQ(clicks, 1) << "the click ran inside the size measurement";
+    EXPECT_TRUE(busyAtClick);
+    EXPECT_FALSE(w.BlerThd) << "no test started";
+    EXPECT_TRUE(w.cmdStartTest->isEnabled());
+    EXPECT_EQ(drive->CountOf(0xF3), 0) << "no scan command reached the drive";
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 
 namespace velkor {
 
+namespace {
+std::atomic<int> g_leftBehind{0};
+}  // namespace
+
 EngineThread::EngineThread(AtapiDevice* device, EngineReporter* reporter) : device_(device), reporter_(reporter) {}
 
 EngineThread::~EngineThread() { StopAndWait(); }
@@ -38,11 +42,44 @@ void EngineThread::Run() {
         failure_ = "no drive";
     }
     // The last act of the worker: nothing of this object is touched after the hand-off, so
-    // the owner may destroy it as soon as the completion arrives.
+    // the owner may destroy it as soon as the completion arrives. A worker left behind owns
+    // itself and what it used, and frees them here.
     EngineReporter* reporter = reporter_;
     const EngineResult result = Result();
+    std::unique_ptr<EngineThread> self;
+    std::shared_ptr<void> keep;
+    {
+        std::lock_guard lock(endMutex_);
+        ended_ = true;
+        self = std::move(self_);
+        keep = std::move(keep_);
+    }
     if (reporter) reporter->ThreadDone(result);
+    if (self) {
+        self.reset();  // before keep: it points into it
+        keep.reset();
+        g_leftBehind.fetch_sub(1);
+    }
 }
+
+void EngineThread::LeaveBehind(std::unique_ptr<EngineThread> worker, std::shared_ptr<void> keep) {
+    if (!worker) return;
+    {
+        EngineThread* w = worker.get();
+        std::lock_guard lock(w->endMutex_);
+        if (!w->ended_ && w->thread_.joinable()) {
+            // The worker frees itself only after it took this lock, so w outlives the guard.
+            w->thread_.detach();
+            w->keep_ = std::move(keep);
+            w->self_ = std::move(worker);
+            g_leftBehind.fetch_add(1);
+            return;
+        }
+    }
+    worker.reset();  // ended: joins at once
+}
+
+int EngineThread::LeftBehind() { return g_leftBehind.load(); }
 
 EngineResult EngineThread::Result() const {
     if (failure_) return {EngineOutcome::Failed, *failure_};

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +39,15 @@ public:
     void WaitFor();
     // Terminate, then WaitFor.
     void StopAndWait();
+
+    // The owner goes away while the test may still be inside a drive command that does not
+    // return (joining would hang the program). keep holds what the test still uses and the owner
+    // would destroy (the drive object, the lists, the reporter): the worker keeps it and itself,
+    // and frees both on its own thread once its test has returned. A worker that already ended
+    // is joined and freed here. Call Terminate first, and close the reporter's hand-overs.
+    static void LeaveBehind(std::unique_ptr<EngineThread> worker, std::shared_ptr<void> keep);
+    // Workers left behind whose test has not returned yet.
+    static int LeftBehind();
 
 protected:
     // The test body on the worker thread; it is not called without a drive object.
@@ -69,6 +80,11 @@ private:
     std::optional<std::string> failure_;
     std::optional<EngineOutcome> closedAs_;
     std::thread thread_;
+    // Guards the end of Run against LeaveBehind.
+    std::mutex endMutex_;
+    bool ended_ = false;
+    std::unique_ptr<EngineThread> self_;  // set when left behind
+    std::shared_ptr<void> keep_;
 };
 
 }  // namespace velkor

@@ -373,8 +373,10 @@ public:
     TColor PerfColor = 0xFF0000;
     int PerfKind = 0;
     bool ShowSummaryRpt = false;
-    std::atomic<int32_t> SampleCount{0};  // counted by the BLER worker
-    std::atomic<int32_t> ErrorCount{0};
+    // Counted by the BLER worker; shared, so a worker left behind at close counts into memory
+    // it keeps (EndRunningTest).
+    std::shared_ptr<std::atomic<int32_t>> SampleCount = std::make_shared<std::atomic<int32_t>>(0);
+    std::shared_ptr<std::atomic<int32_t>> ErrorCount = std::make_shared<std::atomic<int32_t>>(0);
     int BlerSpeedCD = 0;
     int BlerSpeedDVD = 0;
     int AtipSpeedCD = 0;
@@ -531,6 +533,9 @@ public:
     // The window is closing: asks a running test to stop and waits for it with the event loop
     // running; a worker stuck inside a drive command is left behind rather than waited for.
     void EndRunningTest();
+    // How long a closing window waits for a stopped test before leaving its worker behind: a
+    // drive stuck inside one command must not keep the program from ending.
+    int CloseWaitMs = 10000;
     // How the last test ended (the report says when it did not complete); for a test that did
     // not complete, Cause holds the text it closed with.
     EngineResult LastResult;

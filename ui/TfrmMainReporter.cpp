@@ -67,8 +67,10 @@ void PageReporter::ThreadDone(const EngineResult& result) {
 
 void TfrmMain::MakeReporters() {
     handOvers_ = std::make_unique<HandOverQueue>([this] {
-        // Runs on the posting thread: ask the window's event loop to drain the queue.
-        QMetaObject::invokeMethod(this, [this] { handOvers_->RunPending(); }, Qt::QueuedConnection);
+        // Runs on the posting thread: ask the window's event loop to drain the queue (gone to a
+        // worker left behind at close).
+        QMetaObject::invokeMethod(
+            this, [this] { if (handOvers_) handOvers_->RunPending(); }, Qt::QueuedConnection);
     });
     for (int page = 0; page < 3; ++page) reporters_[page] = std::make_unique<PageReporter>(*this, *handOvers_, page);
     perfLabels_ = new ChartSeries(this);
@@ -85,6 +87,8 @@ EngineReporter* TfrmMain::Reporter(int page) {
     return page >= 0 && page < 3 ? reporters_[static_cast<std::size_t>(page)].get() : nullptr;
 }
 
-void TfrmMain::CloseHandOvers() { handOvers_->Close(); }
+void TfrmMain::CloseHandOvers() {
+    if (handOvers_) handOvers_->Close();
+}
 
 }  // namespace velkor::ui

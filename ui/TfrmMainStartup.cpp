@@ -51,7 +51,7 @@ void TfrmMain::StartUp() {
 
     BlerErrorValue = 0;
     AtipErrorValue = 0;
-    SampleCount = 0;
+    *SampleCount = 0;
     PerfKind = 0;
     LastTestPage = 127;
     DiscInfoLoaded = false;

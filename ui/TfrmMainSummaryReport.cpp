@@ -58,8 +58,8 @@ ReportFacts TfrmMain::CollectReportFacts(int page) {
         if (dvd) {
             f.Facts.push_back({Msg(30), txtPISum0->text() + QLatin1Char('/') + txtPOSum0->text()});
             f.Facts.push_back({Msg(31), txtLBAS0->text() + QStringLiteral(" - ") + lblCurPos0->text()});
-            f.Facts.push_back({Msg(32), QString::number(SampleCount.load())});
-            f.Facts.push_back({Msg(45), QString::number(ErrorCount.load())});
+            f.Facts.push_back({Msg(32), QString::number(SampleCount->load())});
+            f.Facts.push_back({Msg(45), QString::number(ErrorCount->load())});
         } else {
             f.Facts.push_back({Msg(31), cdRange(txtMS0, txtSS0, txtFS0, txtLBAS0, lblCurPos0)});
         }

@@ -11,6 +11,7 @@
 #include "ui/ChartLook.h"
 #include "ui/ChartSeries.h"
 #include "ui/IntegerText.h"
+#include "ui/PageReporter.h"
 #include "ui/common/Desktop.h"
 
 #include <QCheckBox>
@@ -30,14 +31,12 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <optional>
 
 namespace velkor::ui {
 namespace {
-
-// How long a closing window waits for a stopped test before leaving its worker behind: a drive
-// stuck inside one command must not keep the program from ending.
-constexpr int kCloseWaitMs = 10000;
 
 // The closing text of a stopped test, as the engines show it.
 constexpr char kCancelledText[] = "Cancelled.";
@@ -144,10 +143,10 @@ bool TfrmMain::StartBlerTest() {
     BlerPOList = std::make_unique<BlerSingleSampleList>();
     BLERSeries1->Clear();
     BLERSeries2->Clear();
-    SampleCount = 0;
+    *SampleCount = 0;
     SameSums = piSum == poSum;
-    prm.SampleCount = &SampleCount;
-    prm.ErrorCount = &ErrorCount;
+    prm.SampleCount = SampleCount.get();
+    prm.ErrorCount = ErrorCount.get();
     prm.Reporter = Reporter(0);
     prm.CDList = BlerCDList.get();
     prm.PIPOList = BlerPIPOList.get();
@@ -410,23 +409,40 @@ void TfrmMain::EndRunningTest() {
     if (EngineThread* worker = running()) {
         worker->Terminate();
         // Hand-overs keep running so the worker reaches its end; its completion resets it.
-        QDeadlineTimer deadline(kCloseWaitMs);
+        QDeadlineTimer deadline(CloseWaitMs);
         while (running() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     }
     CloseHandOvers();
-    // Still inside a drive command: the worker is left to the end of the process, since
-    // joining it would hang the program.
-    if (running()) {
-        (void)BlerThd.release();
-        (void)AtipThd.release();
-        (void)PerfThd.release();
-        (void)BlerCDList.release();
-        (void)BlerPIPOList.release();
-        (void)BlerPIList.release();
-        (void)BlerPOList.release();
-        (void)AtipList.release();
-    }
+    if (!running()) return;
+    // Still inside a drive command: joining would hang the program. The worker is left behind
+    // with everything it may still touch, and frees it when the command returns; until then its
+    // hand-overs, status texts and completion go into the closed queue.
+    struct Leftovers {
+        std::unique_ptr<AtapiDevice> Device;
+        std::unique_ptr<BlerSampleList> BlerCDList, BlerPIPOList;
+        std::unique_ptr<BlerSingleSampleList> BlerPIList, BlerPOList;
+        std::unique_ptr<AtipSampleList> AtipList;
+        std::shared_ptr<std::atomic<int32_t>> SampleCount, ErrorCount;
+        std::unique_ptr<HandOverQueue> HandOvers;
+        std::array<std::unique_ptr<PageReporter>, 3> Reporters;
+    };
+    auto left = std::make_shared<Leftovers>();
+    left->Device = std::move(Device);
+    left->BlerCDList = std::move(BlerCDList);
+    left->BlerPIPOList = std::move(BlerPIPOList);
+    left->BlerPIList = std::move(BlerPIList);
+    left->BlerPOList = std::move(BlerPOList);
+    left->AtipList = std::move(AtipList);
+    left->SampleCount = SampleCount;
+    left->ErrorCount = ErrorCount;
+    left->HandOvers = std::move(handOvers_);
+    left->Reporters = std::move(reporters_);
+    std::unique_ptr<EngineThread> worker;
+    if (BlerThd) worker = std::move(BlerThd);
+    else if (AtipThd) worker = std::move(AtipThd);
+    else worker = std::move(PerfThd);
+    EngineThread::LeaveBehind(std::move(worker), std::move(left));
 }
 
 }  // namespace velkor::ui

@@ -76,7 +76,7 @@ void Scan(benchmark::State& state, const char* driveProfile, const DiscModel& di
         const double cpu = MainThreadCpuSeconds() - cpuStart;
 
         state.PauseTiming();
-        const double samples = double(w->SampleCount.load());
+        const double samples = double(w->SampleCount->load());
         if (!Idle(*w) || samples == 0) {
             state.SkipWithError("the scan did not end with samples");
             break;

@@ -81,8 +81,8 @@ TEST_F(ReporterTest, ADiscQualityScanFillsThePageAndItsChartsAfterTheCompletion)
     p.Device = w.Device.get();
     p.StartLBA = 199500;
     p.EndLBA = 201000;
-    p.SampleCount = &w.SampleCount;
-    p.ErrorCount = &w.ErrorCount;
+    p.SampleCount = w.SampleCount.get();
+    p.ErrorCount = w.ErrorCount.get();
     p.Reporter = w.Reporter(0);
     p.CDList = w.BlerCDList.get();
     w.BlerThd = std::make_unique<BlerThread>(&p);

@@ -171,7 +171,7 @@ TEST_F(TestControlTest, ARefusedStartAfterAScanLeavesItsResultAsItWas) {
         for (QLabel* l : {w.lblCurC10, w.lblTotC10, w.lblAvgC10, w.lblTotC20, w.lblStatusC10, w.lblCurPos0, w.lblCurMax0,
                           w.lblCurC11, w.lblTotC11, w.lblTotC21, w.lblStatusC11, w.lblCurPos1, w.lblCurMax1})
             r.Texts.push_back(l->text());
-        r.Figures = {w.SameSums, w.BlerPrm.IsDVD, w.SampleCount.load(), w.LastTestPage, w.BLERSeries1->Count(),
+        r.Figures = {w.SameSums, w.BlerPrm.IsDVD, w.SampleCount->load(), w.LastTestPage, w.BLERSeries1->Count(),
                      w.BLERSeries2->Count(), w.ATIPSeries1->Count(), w.ATIPSeries2->Count()};
         const QString name = QStringLiteral("save%1.csv").arg(++saves);
         desktop_.FileAnswers.push_back({folder_.filePath(name), 3});

@@ -4,11 +4,17 @@
 #include "support/MainWindowFixture.h"
 #include "support/QtWait.h"
 
+#include "engines/EngineThread.h"
+#include "sim/SimDrive.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+
+#include <atomic>
+#include <future>
 
 namespace velkor::test {
 namespace {
@@ -34,6 +40,36 @@ TEST_F(CloseMidScanTest, ClosingDuringEachPagesTestStopsAndJoinsItsWorker) {
         WaitUntil([&] { return drive->Log().size() > 40; }, 5000);
         window_.reset();  // must return: no deadlock, no worker left touching the lists
     }
+}
+
+// A drive that stays inside one command longer than the window waits at its close: the window
+// goes, the worker stays behind, and when the command returns the worker ends its scan on what it
+// was left (the drive object, the lists, the reporter), none of which the window destroyed.
+TEST_F(CloseMidScanTest, AWorkerStuckInACommandPastTheCloseWaitEndsOnWhatItWasLeft) {
+    auto drive = AddDrive("dvdwriter", "dvd+r-dl");
+    std::atomic<bool> stuck{false};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    drive->AddHook({SimMatch{0xF3, 0x0E}, 20, [&stuck, released] {
+                        stuck = true;
+                        released.wait();
+                    }});
+    ui::TfrmMain& w = MakeWindow();
+    w.CloseWaitMs = 100;
+    w.pgFun->setCurrentIndex(0);
+    w.optLBAMode0->setChecked(true);
+    w.txtLBAS0->setText(QStringLiteral("0"));
+    w.txtLBAE0->setText(QStringLiteral("200000"));
+    w.cmdStartTestClick();
+    ASSERT_TRUE(w.BlerThd);
+    ASSERT_TRUE(WaitUntil([&] { return stuck.load(); }));
+
+    window_.reset();  // returns after the close wait, with the worker still in the command
+    EXPECT_EQ(EngineThread::LeftBehind(), 1);
+    release.set_value();
+    ASSERT_TRUE(WaitUntil([] { return EngineThread::LeftBehind() == 0; }));
+    ASSERT_FALSE(drive->Log().empty());
+    EXPECT_EQ(drive->Log().back().Cdb[0], 0x1B) << "the worker stopped the drive on its way out";
 }
 
 }  // namespace

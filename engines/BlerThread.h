@@ -1,7 +1,8 @@
 // The disc-quality scan: C1/C2 of a CD (BlerThreadCD.cpp) and PI/PIF of a DVD
-// (BlerThreadDVD.cpp) on a worker thread. The members are the scan's figures; the hand-overs
-// (UpdateCD, UpdateDVDSpeed ...) run on the window's thread while the worker waits, and read
-// and change them there.
+// (BlerThreadDVD.cpp) on a worker thread. The members are the scan's figures. The label
+// refreshes (UpdateCD, UpdateDVDSpeed ...) run on the worker: they keep the totals, decide
+// whether the labels are due, and only then hand the texts to the window's thread and wait, so
+// the window is woken only when something it shows changes.
 #pragma once
 
 #include <array>
@@ -61,7 +62,7 @@ public:
     uint32_t SessionStart(uint32_t n) const;
     bool SeekTo(uint32_t lba);
 
-    // Hand-overs (window's thread).
+    // Label refreshes (worker thread; the label texts are handed over).
     void UpdateCD();
     void UpdateDVDSpeed();
     void UpdateDVDSpeed2();

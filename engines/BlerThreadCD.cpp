@@ -156,7 +156,7 @@ bool BlerThread::EndedWithoutSample(Step end) {
     return end == Step::EndCheck && Prm.CDList && Prm.CDList->empty() && !Terminated();
 }
 
-// ---- Samples and the hand-over ----------------------------------------------------------------
+// ---- Samples and their label refresh ----------------------------------------------------------
 
 void BlerThread::SetCdPosition(int32_t lba) {
     LBA = lba;
@@ -170,14 +170,14 @@ void BlerThread::AddCdSample(int32_t lba, int32_t c1, int32_t c2) {
     CurC2 = c2;
     SetCdPosition(lba);
     if (Prm.CDList) Prm.CDList->push_back({lba, c1, c2});
-    Synchronize([this] { UpdateCD(); });
+    UpdateCD();
 }
 
 void BlerThread::AddCdMarker(int32_t lba) {
     CurC1 = CurC2 = 0;
     SetCdPosition(lba);
     if (Prm.CDList) Prm.CDList->push_back({lba, kUnreadableCount, kUnreadableCount});
-    Synchronize([this] { UpdateCD(); });
+    UpdateCD();
 }
 
 void BlerThread::UpdateCD() {
@@ -187,17 +187,17 @@ void BlerThread::UpdateCD() {
     AvgC1 = n ? static_cast<float>(static_cast<double>(TotC1) / static_cast<double>(n)) : 0.0f;
     AvgC2 = n ? static_cast<float>(static_cast<double>(TotC2) / static_cast<double>(n)) : 0.0f;
     Progress = ProgressPercent(static_cast<uint32_t>(LBA), Prm.StartLBA, Prm.EndLBA);
-    SetLabel(label::Sampling, CounterText(Prm.SampleCount));
-    SetLabel(label::Errors, CounterText(Prm.ErrorCount));
-    SetLabel(label::CurC1, std::to_string(CurC1));
-    SetLabel(label::CurC2, std::to_string(CurC2));
-    SetLabel(label::AvgC1, FloatToStrF(AvgC1, ffFixed, 4, 2));
-    SetLabel(label::AvgC2, FloatToStrF(AvgC2, ffFixed, 4, 2));
-    SetLabel(label::TotC1, std::to_string(TotC1));
-    SetLabel(label::TotC2, std::to_string(TotC2));
-    SetLabel(label::CurSpeedX, FloatToStrF(SpeedKBs / kCdSpeedUnit, ffFixed, 3, 1));
-    SetLabel(label::CurPos, Format("%2.2d:%2.2d:%2.2d (%Xh)", Minute, Second, Frame, static_cast<uint32_t>(LBA)));
-    SetLabel(label::Progress, FloatToStrF(Progress, ffFixed, 3, 1));
+    HandOverLabels({{label::Sampling, CounterText(Prm.SampleCount)},
+                    {label::Errors, CounterText(Prm.ErrorCount)},
+                    {label::CurC1, std::to_string(CurC1)},
+                    {label::CurC2, std::to_string(CurC2)},
+                    {label::AvgC1, FloatToStrF(AvgC1, ffFixed, 4, 2)},
+                    {label::AvgC2, FloatToStrF(AvgC2, ffFixed, 4, 2)},
+                    {label::TotC1, std::to_string(TotC1)},
+                    {label::TotC2, std::to_string(TotC2)},
+                    {label::CurSpeedX, FloatToStrF(SpeedKBs / kCdSpeedUnit, ffFixed, 3, 1)},
+                    {label::CurPos, Format("%2.2d:%2.2d:%2.2d (%Xh)", Minute, Second, Frame, static_cast<uint32_t>(LBA))},
+                    {label::Progress, FloatToStrF(Progress, ffFixed, 3, 1)}});
 }
 
 // Steps over the unrecorded gap after the session holding p with empty samples, and moves the

@@ -22,7 +22,7 @@ constexpr uint32_t kWarmUpSectors = 32;
 constexpr uint32_t kPollBytes = 8;
 constexpr int32_t kForceLabels = 999;
 
-// How many count hand-overs pass between two label writes grows with the speed.
+// How many count refreshes pass between two label writes grows with the speed.
 int RefreshFactor(float speedKBs) {
     if (speedKBs <= 8000.0f) return 8;
     if (speedKBs < 10800.0f) return 12;
@@ -53,15 +53,15 @@ struct BlerThread::DvdScan {
     std::optional<std::string> Failure;
 };
 
-// ---- Hand-overs -------------------------------------------------------------------------------
+// ---- Label refreshes: on the worker; the texts cross over only when due -----------------------
 
 void BlerThread::WriteDvdSpeedLabels() {
     Progress = ProgressPercent(static_cast<uint32_t>(LBA), Prm.StartLBA, Prm.EndLBA);
-    SetLabel(label::CurSpeedX, FloatToStrF(SpeedKBs / kDvdSpeedUnit, ffFixed, 3, 1));
-    SetLabel(label::CurPos, std::to_string(static_cast<uint32_t>(LBA)));
-    SetLabel(label::Progress, FloatToStrF(Progress, ffFixed, 3, 1));
-    SetLabel(label::Sampling, CounterText(Prm.SampleCount));
-    SetLabel(label::Errors, CounterText(Prm.ErrorCount));
+    HandOverLabels({{label::CurSpeedX, FloatToStrF(SpeedKBs / kDvdSpeedUnit, ffFixed, 3, 1)},
+                    {label::CurPos, std::to_string(static_cast<uint32_t>(LBA))},
+                    {label::Progress, FloatToStrF(Progress, ffFixed, 3, 1)},
+                    {label::Sampling, CounterText(Prm.SampleCount)},
+                    {label::Errors, CounterText(Prm.ErrorCount)}});
 }
 
 void BlerThread::UpdateDVDSpeed() {
@@ -84,12 +84,12 @@ void BlerThread::UpdatePIPO() {
     const size_t n = Prm.PIPOList ? Prm.PIPOList->size() : 0;
     AvgPI = Average(TotPI, n);
     AvgPO = Average(TotPO, n);
-    SetLabel(label::CurC1, std::to_string(CurPI));
-    SetLabel(label::CurC2, std::to_string(CurPO));
-    SetLabel(label::AvgC1, FloatToStrF(AvgPI, ffFixed, 4, 2));
-    SetLabel(label::AvgC2, FloatToStrF(AvgPO, ffFixed, 4, 2));
-    SetLabel(label::TotC1, std::to_string(TotPI));
-    SetLabel(label::TotC2, std::to_string(TotPO));
+    HandOverLabels({{label::CurC1, std::to_string(CurPI)},
+                    {label::CurC2, std::to_string(CurPO)},
+                    {label::AvgC1, FloatToStrF(AvgPI, ffFixed, 4, 2)},
+                    {label::AvgC2, FloatToStrF(AvgPO, ffFixed, 4, 2)},
+                    {label::TotC1, std::to_string(TotPI)},
+                    {label::TotC2, std::to_string(TotPO)}});
 }
 
 void BlerThread::UpdatePI() {
@@ -97,9 +97,9 @@ void BlerThread::UpdatePI() {
     if (PIRefreshCount++ < PIRefreshInterval) return;
     PIRefreshCount = 0;
     AvgPI = Average(TotPI, Prm.PIList ? Prm.PIList->size() : 0);
-    SetLabel(label::CurC1, std::to_string(CurPI));
-    SetLabel(label::AvgC1, FloatToStrF(AvgPI, ffFixed, 4, 2));
-    SetLabel(label::TotC1, std::to_string(TotPI));
+    HandOverLabels({{label::CurC1, std::to_string(CurPI)},
+                    {label::AvgC1, FloatToStrF(AvgPI, ffFixed, 4, 2)},
+                    {label::TotC1, std::to_string(TotPI)}});
 }
 
 void BlerThread::UpdatePO() {
@@ -107,9 +107,9 @@ void BlerThread::UpdatePO() {
     if (PORefreshCount++ < PORefreshInterval) return;
     PORefreshCount = 0;
     AvgPO = Average(TotPO, Prm.POList ? Prm.POList->size() : 0);
-    SetLabel(label::CurC2, std::to_string(CurPO));
-    SetLabel(label::AvgC2, FloatToStrF(AvgPO, ffFixed, 4, 2));
-    SetLabel(label::TotC2, std::to_string(TotPO));
+    HandOverLabels({{label::CurC2, std::to_string(CurPO)},
+                    {label::AvgC2, FloatToStrF(AvgPO, ffFixed, 4, 2)},
+                    {label::TotC2, std::to_string(TotPO)}});
 }
 
 // ---- The scans --------------------------------------------------------------------------------
@@ -132,9 +132,9 @@ void BlerThread::DvdScanLoop(bool dualLayer) {
 
     const auto speedHandOver = [&] {
         if (scan.Same)
-            Synchronize([this] { UpdateDVDSpeed(); });
+            UpdateDVDSpeed();
         else
-            Synchronize([this] { UpdateDVDSpeed2(); });
+            UpdateDVDSpeed2();
     };
     // A sample of each kind that is due at pos: the pending sums, or the unreadable marker.
     const auto sampleStep = [&](uint32_t pos, bool unreadable) {
@@ -145,7 +145,7 @@ void BlerThread::DvdScanLoop(bool dualLayer) {
             if (Prm.PIPOList) Prm.PIPOList->push_back({at, count(scan.PendingPI), count(scan.PendingPO)});
             CurPI = scan.PendingPI;
             CurPO = scan.PendingPO;
-            Synchronize([this] { UpdatePIPO(); });
+            UpdatePIPO();
             scan.LastCombined = pos;
             scan.PendingPI = scan.PendingPO = 0;
             return;
@@ -153,14 +153,14 @@ void BlerThread::DvdScanLoop(bool dualLayer) {
         if (uint64_t{pos} >= uint64_t{scan.LastPI} + Prm.PISum * kEccBlock - 4) {
             if (Prm.PIList) Prm.PIList->push_back({at, count(scan.PendingPI)});
             CurPI = scan.PendingPI;
-            Synchronize([this] { UpdatePI(); });
+            UpdatePI();
             scan.LastPI = pos;
             scan.PendingPI = 0;
         }
         if (uint64_t{pos} >= uint64_t{scan.LastPO} + Prm.POSum * kEccBlock - 2) {
             if (Prm.POList) Prm.POList->push_back({at, count(scan.PendingPO)});
             CurPO = scan.PendingPO;
-            Synchronize([this] { UpdatePO(); });
+            UpdatePO();
             scan.LastPO = pos;
             scan.PendingPO = 0;
         }
@@ -272,12 +272,12 @@ void BlerThread::DvdScanLoop(bool dualLayer) {
     if (end == End::FinalRefresh) {
         PIPORefreshCount = PIRefreshCount = PORefreshCount = kForceLabels;
         if (scan.Same) {
-            Synchronize([this] { UpdatePIPO(); });
+            UpdatePIPO();
         } else {
-            Synchronize([this] { UpdatePI(); });
-            Synchronize([this] { UpdatePO(); });
+            UpdatePI();
+            UpdatePO();
         }
-        Synchronize([this] { UpdateDVDSpeed2(); });
+        UpdateDVDSpeed2();
     }
     SetStatus("Stoping drive ...");
     d.StopUnit();

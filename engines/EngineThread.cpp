@@ -104,6 +104,12 @@ void EngineThread::SetLabel(std::string_view name, const std::string& text) {
     if (reporter_) reporter_->SetLabel(name, text);
 }
 
+void EngineThread::HandOverLabels(std::initializer_list<std::pair<std::string_view, std::string>> labels) {
+    Synchronize([this, labels] {
+        for (const auto& [name, text] : labels) SetLabel(name, text);
+    });
+}
+
 void EngineThread::Fail(std::string cause) {
     if (!failure_) failure_ = std::move(cause);
 }

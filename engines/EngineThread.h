@@ -9,12 +9,14 @@
 
 #include <atomic>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "engines/EngineReporter.h"
 
@@ -59,6 +61,9 @@ protected:
     void Synchronize(const std::function<void()>& handOver);
     // For hand-overs: the text of a label of the page.
     void SetLabel(std::string_view name, const std::string& text);
+    // One hand-over that writes these labels, in order. The texts are made on the worker, so
+    // the window's thread only sets them.
+    void HandOverLabels(std::initializer_list<std::pair<std::string_view, std::string>> labels);
     // The test failed for cause: its completion is Failed whatever else happens.
     void Fail(std::string cause);
     // The closing text of a test: "Cancelled." after a stop request, else "Done.".

@@ -7,6 +7,12 @@
 
 #include <QString>
 
+#include <string>
+#include <utility>
+#include <vector>
+
+class QLabel;
+
 namespace velkor {
 class HandOverQueue;
 }
@@ -27,10 +33,14 @@ public:
 
 private:
     void AddPointNow(int series, double value, const QString& label, uint32_t color);
+    // The page's label an engine names, looked up among the window's components once per name
+    // (a scan sets a dozen labels per sample).
+    QLabel* LabelNamed(std::string_view name);
 
     TfrmMain& window_;
     HandOverQueue& queue_;
     int page_;
+    std::vector<std::pair<std::string, QLabel*>> labels_;
 };
 
 }  // namespace velkor::ui

@@ -24,12 +24,20 @@ void PageReporter::Synchronize(const std::function<void()>& handOver) { queue_.R
 
 void PageReporter::SetLabel(std::string_view name, const std::string& text) {
     Q_ASSERT_X(OnWindowThread(&window_), "PageReporter::SetLabel", "a label set off the window's thread");
+    if (QLabel* label = LabelNamed(name)) label->setText(QString::fromStdString(text));
+}
+
+QLabel* PageReporter::LabelNamed(std::string_view name) {
+    for (const auto& [known, label] : labels_)
+        if (known == name) return label;
     // The engines name a page's label without the page digit ("lblCurC1" is lblCurC10 on the
     // BLER page); the performance page's names are whole.
     const QString base = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     QObject* target = window_.FindComponent(base + QString::number(page_));
     if (!target) target = window_.FindComponent(base);
-    if (auto* label = qobject_cast<QLabel*>(target)) label->setText(QString::fromStdString(text));
+    auto* label = qobject_cast<QLabel*>(target);
+    labels_.emplace_back(name, label);
+    return label;
 }
 
 void PageReporter::SetStatus(const std::string& text) {

@@ -19,7 +19,6 @@ class AtipThread : public EngineThread {
 public:
     // Status texts of the scans beyond those the thread base shows.
     static constexpr const char* kStartNotReached = "The drive did not reach the start of the scan.";
-    static constexpr const char* kPickupStopped = "The drive stopped moving through the disc.";
     // How long the scan waits for the CD pickup to reach the start (and for the pickup to move
     // on by a sample).
     static constexpr double kStartWaitSeconds = 30.0;

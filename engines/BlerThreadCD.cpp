@@ -2,12 +2,14 @@
 // commands on a drive that scans by itself, or with F3 0E on a DVD-ROM reader.
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "drive/AddressUtils.h"
 #include "drive/AtapiDevice.h"
 #include "drive/HiTimer.h"
 #include "drive/IdentifyParser.h"
 #include "engines/BlerThread.h"
+#include "engines/Deadline.h"
 #include "engines/DriveHelpers.h"
 #include "engines/EngineFormat.h"
 #include "platform/MessagePump.h"
@@ -50,6 +52,15 @@ struct BlerThread::CdScan {
     // The place the error and skip paths go to: 75 on from where the scan was; before the
     // first position, the start of the range.
     int32_t NextAfter(int32_t last, uint32_t start) const { return last < 0 ? static_cast<int32_t>(start) : last + kSampleStep; }
+
+    // A pickup that stops short of the end of the range (the recorded area ends first) would
+    // be polled for ever: the scan fails once neither the last poll nor the last sample moved
+    // on for the stall time.
+    bool Stalled(StallWatch<std::pair<int32_t, int32_t>>& watch) {
+        if (!watch.Stalled({LastPoll, LastSample})) return false;
+        Failure = kPickupStopped;
+        return true;
+    }
 
     void MeasureSpeed(float& speedKBs, int32_t p) {
         if (p < SpeedRef + kSpeedStep) return;
@@ -267,8 +278,10 @@ void BlerThread::ScanCDVendor() {
         return Prm.EndLBA <= static_cast<uint32_t>(target) + kSampleStep ? Step::EndCheck : Step::Poll;
     };
     const auto poll = [&]() -> Step {
+        StallWatch<std::pair<int32_t, int32_t>> stall(kStallSeconds);
         for (;;) {
             if (Terminated()) return Step::Closing;
+            if (scan.Stalled(stall)) return Step::Closing;
             Step next = Step::Poll;
             bool failed = !d.ReadScanPosition() || !AnsweredAtLeast(d, kPositionBytes);
             int32_t p = 0;
@@ -364,8 +377,10 @@ void BlerThread::ScanCD() {
         return Format("PUH Skipped at LBA %Xh , ignore 1 ECC block !", static_cast<uint32_t>(scan.LastSample));
     };
     const auto poll = [&]() -> Step {
+        StallWatch<std::pair<int32_t, int32_t>> stall(kStallSeconds);
         for (;;) {
             if (Terminated()) return Step::Closing;
+            if (scan.Stalled(stall)) return Step::Closing;
             std::string message;
             if (!d.VendorF30E(0x10) || !AnsweredAtLeast(d, kReaderPollBytes)) {
                 CountError();

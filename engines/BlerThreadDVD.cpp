@@ -5,6 +5,7 @@
 #include "drive/AtapiDevice.h"
 #include "drive/HiTimer.h"
 #include "engines/BlerThread.h"
+#include "engines/Deadline.h"
 #include "engines/DriveHelpers.h"
 #include "engines/EngineFormat.h"
 #include "platform/MessagePump.h"
@@ -180,8 +181,15 @@ void BlerThread::DvdScanLoop(bool dualLayer) {
     };
     enum class End { FinalRefresh, Closing };
     const auto poll = [&]() -> End {
+        StallWatch<uint32_t> stall(kStallSeconds);
         for (;;) {
             if (Terminated()) return End::FinalRefresh;
+            // A pickup that stops short of the end (the recorded area ends first) would be
+            // polled for ever.
+            if (stall.Stalled(scan.LastPos)) {
+                scan.Failure = kPickupStopped;
+                return End::FinalRefresh;
+            }
             std::string message;
             if (!d.VendorF30E(0x10) || !AnsweredAtLeast(d, kPollBytes)) {
                 CountError();
@@ -270,6 +278,10 @@ void BlerThread::DvdScanLoop(bool dualLayer) {
         end = poll();
     }
     if (end == End::FinalRefresh) {
+        // Each count read so far is in the totals already or in an unfinished sum that no
+        // record holds: the final refresh writes the labels and adds nothing, so the totals
+        // stay the sums of the records.
+        CurPI = CurPO = 0;
         PIPORefreshCount = PIRefreshCount = PORefreshCount = kForceLabels;
         if (scan.Same) {
             UpdatePIPO();

@@ -25,4 +25,28 @@ private:
     double seconds_;
 };
 
+// Tells when a drive has stopped moving: Stalled is true once the place passed to it has not
+// changed for the given time on the process clock.
+template <typename Place>
+class StallWatch {
+public:
+    explicit StallWatch(double seconds) : seconds_(seconds), since_(seconds) {}
+
+    bool Stalled(const Place& place) {
+        if (!seen_ || place_ != place) {
+            seen_ = true;
+            place_ = place;
+            since_ = Deadline(seconds_);
+            return false;
+        }
+        return since_.Passed();
+    }
+
+private:
+    double seconds_;
+    Deadline since_;
+    bool seen_ = false;
+    Place place_{};
+};
+
 }  // namespace velkor

@@ -26,6 +26,10 @@ class AtapiDevice;
 
 class EngineThread {
 public:
+    // A scan whose drive reports no new place for this long ends with kPickupStopped.
+    static constexpr double kStallSeconds = 30.0;
+    static constexpr const char* kPickupStopped = "The drive stopped moving through the disc.";
+
     EngineThread(AtapiDevice* device, EngineReporter* reporter);
     virtual ~EngineThread();
     EngineThread(const EngineThread&) = delete;

@@ -320,8 +320,7 @@ TEST_F(BlerDvdScan, TotalsPass2To31) {
     int64_t total = 0;
     for (const BlerSample& s : pipo_) total += s.Count1;
     EXPECT_GT(total, int64_t{INT32_MAX});
-    // The final refresh adds the last counts once more.
-    EXPECT_EQ(Thread().TotPI, total + Thread().CurPI);
+    EXPECT_EQ(Thread().TotPI, total);
     EXPECT_EQ(reporter_.LastOf(label::TotC1), std::to_string(Thread().TotPI));
     EXPECT_EQ(reporter_.LastOf(label::TotC2), std::to_string(Thread().TotPO));
 }

@@ -2,7 +2,7 @@
 // in wall time for its samples (position polls, counters, hand-overs, live chart points), with
 // the window's side reduced to counting what it is handed. The scan covers layer 0: the
 // simulated pickup, like a drive's, does not cross to layer 1 without a layer jump, which the
-// ADIP scan does not make.
+// ADIP scan does not make. CPU time is the process's: the worker thread does the work.
 #include <benchmark/benchmark.h>
 
 #include "BenchDrive.h"
@@ -30,7 +30,7 @@ void DualLayerAdipScan(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(DualLayerAdipScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DualLayerAdipScan)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace velkor

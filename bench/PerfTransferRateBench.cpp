@@ -1,6 +1,7 @@
 // The read transfer-rate test over a whole dual-layer DVD on the simulated drive: how long the
 // worker takes in wall time for its ~130 000 reads and 325 timed runs, with the window's side
-// reduced to counting what it is handed.
+// reduced to counting what it is handed. CPU time is the process's: the worker thread does the
+// work.
 #include <benchmark/benchmark.h>
 
 #include "BenchDrive.h"
@@ -25,7 +26,7 @@ void DualLayerDvdReadRate(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(DualLayerDvdReadRate)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DualLayerDvdReadRate)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace velkor

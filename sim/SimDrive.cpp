@@ -115,12 +115,23 @@ void SimDrive::ClearFaults() {
 
 std::vector<SimCommand> SimDrive::Log() const {
     std::lock_guard lock(mutex_);
-    return log_;
+    return {log_.begin(), log_.end()};
 }
 
 void SimDrive::ClearLog() {
     std::lock_guard lock(mutex_);
     log_.clear();
+}
+
+void SimDrive::LimitLog(std::size_t commands) {
+    std::lock_guard lock(mutex_);
+    logLimit_ = commands;
+    while (logLimit_ && log_.size() > logLimit_) log_.pop_front();
+}
+
+void SimDrive::Record(const SimCommand& entry) {
+    log_.push_back(entry);
+    if (logLimit_ && log_.size() > logLimit_) log_.pop_front();
 }
 
 int SimDrive::CountOf(uint8_t opcode) const {
@@ -220,12 +231,12 @@ ScsiOutcome SimDrive::Execute(const ScsiRequest& request) {
         outcome.HostStatus = kHostTimeOut;
         entry.TimedOut = true;
         entry.Seconds = waited;
-        log_.push_back(entry);
+        Record(entry);
         return outcome;
     }
     if (fault && fault->What == Kind::PlatformError) {
         outcome.PlatformError = fault->Errno;
-        log_.push_back(entry);
+        Record(entry);
         return outcome;
     }
     if (fault && fault->What == Kind::Eject) mediumPresent_ = false;
@@ -269,7 +280,7 @@ ScsiOutcome SimDrive::Execute(const ScsiRequest& request) {
     if (code != opcode::RequestSense) pendingSense_ = sense;
     progress_.reset();
     entry.Status = answer.Status;
-    log_.push_back(entry);
+    Record(entry);
     return outcome;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -146,6 +147,9 @@ public:
 
     std::vector<SimCommand> Log() const;
     void ClearLog();
+    // Keeps only the last `commands` commands in the log from now on (0: every command, as
+    // tests need). A drive the program polls for hours must not grow without bound.
+    void LimitLog(std::size_t commands);
     // Commands with this opcode in the log.
     int CountOf(uint8_t opcode) const;
 
@@ -192,7 +196,10 @@ private:
 
     std::vector<ActiveFault> faults_;
     std::vector<ActiveHook> hooks_;
-    std::vector<SimCommand> log_;
+    void Record(const SimCommand& entry);
+
+    std::deque<SimCommand> log_;
+    std::size_t logLimit_ = 0;
     std::array<uint8_t, 18> pendingSense_{};
     bool mediumPresent_ = false;
     std::optional<uint16_t> progress_;

@@ -6,6 +6,14 @@
 
 namespace velkor {
 
+namespace {
+
+// The program reads no drive's log: it keeps only the last commands, enough to look at in a
+// debugger, whether a scan runs for an hour or polls a drive that stopped.
+constexpr std::size_t kProgramLogCommands = 1000;
+
+}  // namespace
+
 SimulationSetup InstallSimulation(const std::string& spec) {
     SimulationSetup setup;
     if (spec.empty()) return setup;
@@ -26,6 +34,7 @@ SimulationSetup InstallSimulation(const std::string& spec) {
     for (SimulatedDrive& d : *drives) {
         auto drive = bus->AddDrive("/dev/sr" + std::to_string(index), ScsiAddress{index, 0, 0, 0}, std::move(d.Drive));
         drive->LoadDisc(std::move(d.Disc));
+        drive->LimitLog(kProgramLogCommands);
         ++index;
     }
     InstallDriveBus(bus);

@@ -15,6 +15,7 @@ struct SimulationSetup {
     std::string Error;            // why a set value could not be used
 };
 
+// The drives keep a bounded command log (a test that reads the log builds its own drives).
 // Reads VELKOR_SIMULATE; unset installs nothing. A value that is set but empty or names an
 // unknown profile installs nothing either and says so in Error: the program then stops rather
 // than fall back to the machine's drives. "none" is a machine without drives.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/Clock.h"
 #include "platform/ScsiDevice.h"
+#include "sim/SimDrive.h"
 #include "sim/SimEnvironment.h"
 #include "support/ScopedRegistry.h"
 #include "sim/models/Profiles.h"
@@ -77,6 +79,27 @@ TEST(Profiles, AnUnusableItemIsNamedInTheError) {
         EXPECT_FALSE(ParseSimulateSpec(c.value, &why));
         EXPECT_NE(why.find(c.named), std::string::npos) << why;
     }
+}
+
+TEST(Profiles, TheProgramsSimulatedDrivesKeepABoundedLog) {
+    // A scan polls for hours (or, polling a drive that stopped, without end): each command
+    // kept would grow the program without bound.
+    VirtualClock clock;
+    ScopedClock virtualTime(clock);
+    const SimulationSetup setup = InstallSimulation("dvdwriter:dvd+r-dl");
+    ASSERT_TRUE(setup.Bus);
+    SimDrive& drive = *setup.Bus->DriveAt("/dev/sr0");
+    ScsiRequest poll;
+    poll.Cdb = {0xF3, 0x0E, 0, 0, 0, 0, 0, 0, 0x10};
+    for (int i = 0; i < 50000; ++i) drive.Execute(poll);
+    ScsiRequest last;
+    last.Cdb = {0x1B};
+    drive.Execute(last);
+    const std::vector<SimCommand> log = drive.Log();
+    EXPECT_LE(log.size(), 10000u);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().Cdb[0], 0x1B);  // the newest are kept
+    InstallDriveBus(nullptr);
 }
 
 TEST(Profiles, NoneIsAMachineWithoutDrivesAndAnEmptyValueIsAnError) {

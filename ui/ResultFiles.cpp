@@ -10,7 +10,7 @@
 namespace velkor::ui {
 namespace {
 
-// Appends the decimal form of a 32-bit field; an unreadable count stays 2147483647.
+// Appends the decimal form of a signed 32-bit field, the unreadable marker included.
 void AppendNumber(QByteArray& out, int32_t value) {
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -52,26 +52,22 @@ QByteArray Csv(const AtipSampleList& list) {
     return out;
 }
 
-// "[name]" and one "LBA=count" line per sample; count picks the field.
-template <typename List, typename Count>
-void AppendRawSection(QByteArray& out, const char* name, const List* list, Count count) {
+// "[name]" and one "LBA=count" line per sample of a counter.
+void AppendRawSection(QByteArray& out, const char* name, const ResultLists& lists, bool first) {
     out.append('[').append(name).append("]\r\n");
-    if (!list) return;
-    out.reserve(out.size() + static_cast<qsizetype>(list->size()) * 24);
-    for (const auto& s : *list) AppendLine(out, {s.LBA, count(s)}, '=');
+    out.reserve(out.size() + static_cast<qsizetype>(lists.SampleCountOf(first)) * 24);
+    lists.ForEachSample(first, [&](const CounterSample& s) { AppendLine(out, {s.LBA, s.Count}, '='); });
 }
 
 }  // namespace
 
 std::vector<CsvFile> CsvFiles(int page, const ResultLists& lists) {
     std::vector<CsvFile> files;
-    if (page == 0 && lists.IsDVD && lists.SameSums) {
-        if (lists.PIPO) files.push_back({QString(), Csv(*lists.PIPO)});
-    } else if (page == 0 && lists.IsDVD) {
-        if (lists.PI) files.push_back({QStringLiteral("PI_"), Csv(*lists.PI)});
-        if (lists.PO) files.push_back({QStringLiteral("PO_"), Csv(*lists.PO)});
-    } else if (page == 0) {
-        if (lists.CD) files.push_back({QString(), Csv(*lists.CD)});
+    if (page == 0) {
+        const CounterLists counters = lists.Counters();
+        if (counters.Pairs) files.push_back({QString(), Csv(*counters.Pairs)});
+        if (counters.First) files.push_back({QStringLiteral("PI_"), Csv(*counters.First)});
+        if (counters.Second) files.push_back({QStringLiteral("PO_"), Csv(*counters.Second)});
     } else if (page == 1) {
         if (lists.Atip) files.push_back({QString(), Csv(*lists.Atip)});
     }
@@ -79,11 +75,8 @@ std::vector<CsvFile> CsvFiles(int page, const ResultLists& lists) {
 }
 
 bool HoldsSamples(int page, const ResultLists& lists) {
-    const auto some = [](const auto* list) { return list && !list->empty(); };
-    if (page == 0 && lists.IsDVD && lists.SameSums) return some(lists.PIPO);
-    if (page == 0 && lists.IsDVD) return some(lists.PI) || some(lists.PO);
-    if (page == 0) return some(lists.CD);
-    return page == 1 && some(lists.Atip);
+    if (page == 0) return lists.SampleCountOf(true) != 0 || lists.SampleCountOf(false) != 0;
+    return page == 1 && lists.Atip && !lists.Atip->empty();
 }
 
 std::optional<QByteArray> RawFileBytes(int page, const RawSettings& settings, const ResultLists& lists) {
@@ -99,18 +92,11 @@ std::optional<QByteArray> RawFileBytes(int page, const RawSettings& settings, co
     ini.WriteString(section, u"LBAE", settings.LBAE);
     QByteArray out = ini.Bytes();
 
-    const auto first = [](const BlerSample& s) { return s.Count1; };
-    const auto second = [](const BlerSample& s) { return s.Count2; };
-    const auto single = [](const BlerSingleSample& s) { return s.Count; };
-    if (lists.IsDVD && lists.SameSums) {
-        AppendRawSection(out, "PI", lists.PIPO, first);
-        AppendRawSection(out, "PIF", lists.PIPO, second);
-    } else if (lists.IsDVD) {
-        AppendRawSection(out, "PI", lists.PI, single);
-        AppendRawSection(out, "PIF", lists.PO, single);
-    } else if (lists.CD) {
-        AppendRawSection(out, "C1", lists.CD, first);
-        AppendRawSection(out, "C2", lists.CD, second);
+    // A DVD's file names both counters even where a list is missing; a CD's only with its list.
+    const bool dvd = lists.IsDVD;
+    if (dvd || lists.Counters().Pairs) {
+        AppendRawSection(out, dvd ? "PI" : "C1", lists, true);
+        AppendRawSection(out, dvd ? "PIF" : "C2", lists, false);
     }
     return out;
 }

@@ -3,8 +3,7 @@
 // write either replaces the old file whole or leaves it untouched.
 #pragma once
 
-#include "engines/AtipRecords.h"
-#include "engines/BlerRecords.h"
+#include "ui/ResultLists.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,17 +12,6 @@
 #include <vector>
 
 namespace velkor::ui {
-
-// The sample lists of the last tests and how the last disc-quality scan filled them.
-struct ResultLists {
-    const BlerSampleList* CD = nullptr;
-    const BlerSampleList* PIPO = nullptr;     // DVD with equal PI and PIF sums
-    const BlerSingleSampleList* PI = nullptr;  // DVD with different sums
-    const BlerSingleSampleList* PO = nullptr;
-    const AtipSampleList* Atip = nullptr;
-    bool IsDVD = false;
-    bool SameSums = false;
-};
 
 // One comma-separated file: Prefix goes before the chosen file name ("" for the file itself,
 // "PI_" and "PO_" for the two lists of a DVD scan with different sums).

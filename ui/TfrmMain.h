@@ -596,6 +596,8 @@ private:
     void RedrawCharts(int page, bool fitKeys = false, bool queued = false);
     void RebuildBlerChart(bool upper);
     void RebuildAtipChart(bool upper);
+    // The largest error rate (upper) or continuous-error count of the last ATIP/ADIP scan.
+    void ShowAtipMaximum(bool upper);
 
     // TfrmMainChartMenus.cpp: the pop-up menus' items to their handlers, and what the
     // handlers share; chart 0 is C10 (chBLER1), 1 C20 (chBLER2), 2 C11 (chATIP1), 3 C21.
@@ -657,7 +659,7 @@ private:
     // TfrmMainSummaryReport.cpp: what the report and the picture's band say about the last test.
     ReportFacts CollectReportFacts(int page);
     QString ReportDiscValue();
-    // TfrmMainSaveResults.cpp.
+    // TfrmMainSaveResults.cpp: the last tests' lists as the charts, the files and the maxima read them.
     ResultLists CurrentResultLists() const;
     // True, after saying so, when the last test of page left no sample to write.
     bool NothingToSave(int page);

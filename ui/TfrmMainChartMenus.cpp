@@ -39,9 +39,11 @@ namespace {
 
 // A value truncated toward zero into 32 bits (clamped at the ends).
 std::int64_t Truncate32(double value) {
+    constexpr std::int64_t kHighest = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int64_t kLowest = std::numeric_limits<std::int32_t>::min();
     const double t = std::trunc(value);
-    if (!(t < 2147483647.0)) return 2147483647;
-    if (!(t > -2147483648.0)) return -2147483648LL;
+    if (!(t < static_cast<double>(kHighest))) return kHighest;
+    if (!(t > static_cast<double>(kLowest))) return kLowest;
     return static_cast<std::int64_t>(t);
 }
 

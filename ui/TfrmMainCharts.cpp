@@ -1,9 +1,9 @@
 // The result charts: their look, and their bars rebuilt from the last test's sample lists.
 #include "ui/TfrmMain.h"
 
-#include "engines/EngineFormat.h"
 #include "ui/ChartLook.h"
 #include "ui/ChartSeries.h"
+#include "ui/ResultLists.h"
 #include "ui/SeriesBars.h"
 
 #include <QAction>
@@ -11,8 +11,6 @@
 #include <QMenu>
 
 #include <qcustomplot.h>
-
-#include <algorithm>
 
 namespace velkor::ui {
 
@@ -87,34 +85,15 @@ void TfrmMain::RebuildBlerChart(bool upper) {
     series->Clear();
     series->SetLabels(dvd ? AddressLabel::Hex : AddressLabel::Msf);
 
-    std::uint32_t highest = 0;
-    // One bar per sample: unreadable ones at the error height in the error colour, apart
-    // from the maximum.
-    auto add = [&](std::int32_t lba, std::int32_t count, bool unreadable) {
-        if (unreadable) {
-            series->Add(BlerErrorValue, static_cast<std::uint32_t>(lba), BlerErrorColor);
-            return;
-        }
-        const auto value = static_cast<std::uint32_t>(count);
-        series->Add(value, static_cast<std::uint32_t>(lba), color);
-        if (value > highest) highest = value;
-    };
-    const BlerSampleList* pairs = !dvd ? BlerCDList.get() : SameSums ? BlerPIPOList.get() : nullptr;
-    const BlerSingleSampleList* singles = dvd && !SameSums ? (upper ? BlerPIList.get() : BlerPOList.get()) : nullptr;
-    if (pairs) {
-        series->Reserve(pairs->size());
-        for (const BlerSample& s : *pairs) {
-            const std::int32_t count = upper ? s.Count1 : s.Count2;
-            // A CD place is unreadable when both counts hold the marker, a DVD one when its count does.
-            const bool unreadable = dvd ? count == kUnreadableCount
-                                        : s.Count1 == kUnreadableCount && s.Count2 == kUnreadableCount;
-            add(s.LBA, count, unreadable);
-        }
-    } else if (singles) {
-        series->Reserve(singles->size());
-        for (const BlerSingleSample& s : *singles) add(s.LBA, s.Count, s.Count == kUnreadableCount);
-    }
-    if (pairs || singles) maxLabel->setText(QString::number(highest));
+    const ResultLists lists = CurrentResultLists();
+    series->Reserve(lists.SampleCountOf(upper));
+    // One bar per sample: unreadable ones at the error height in the error colour.
+    const bool any = lists.ForEachSample(upper, [&](const CounterSample& s) {
+        const auto lba = static_cast<std::uint32_t>(s.LBA);
+        if (s.Unreadable) series->Add(BlerErrorValue, lba, BlerErrorColor);
+        else series->Add(static_cast<std::uint32_t>(s.Count), lba, color);
+    });
+    if (any) maxLabel->setText(QString::number(*lists.Maximum(upper)));
     RedrawCharts(0, true);
 }
 
@@ -124,28 +103,20 @@ void TfrmMain::RebuildAtipChart(bool upper) {
     series->SetLabels(AtipPrm.IsDVD ? AddressLabel::Hex : AddressLabel::Msf);
     if (AtipList) {
         series->Reserve(AtipList->size());
-        if (upper) {
-            float highest = 0.0f;
-            for (const AtipSample& s : *AtipList) {
-                const auto frames = static_cast<std::uint32_t>(s.Frames);
-                // A sample of no frames has no error rate: its bar is 0 and it is no maximum.
-                const float percent =
-                    frames == 0 ? 0.0f : static_cast<float>(static_cast<std::uint32_t>(s.Errors) * 100.0 / frames);
-                series->Add(percent, static_cast<std::uint32_t>(s.LBA), Atip1Color);
-                if (frames != 0 && percent > highest) highest = percent;
-            }
-            lblCurC11->setText(QString::fromStdString(FloatToStrF(highest, ffFixed, 3, 1)));
-        } else {
-            std::uint32_t highest = 0;
-            for (const AtipSample& s : *AtipList) {
-                const auto cont = static_cast<std::uint32_t>(s.ContErrors);
-                series->Add(cont, static_cast<std::uint32_t>(s.LBA), Atip2Color);
-                if (cont > highest) highest = cont;
-            }
-            lblCurC21->setText(QString::number(highest));
+        for (const AtipSample& s : *AtipList) {
+            const auto lba = static_cast<std::uint32_t>(s.LBA);
+            if (upper) series->Add(AtipPercent(s), lba, Atip1Color);
+            else series->Add(static_cast<std::uint32_t>(s.ContErrors), lba, Atip2Color);
         }
+        ShowAtipMaximum(upper);
     }
     RedrawCharts(1, true);
+}
+
+void TfrmMain::ShowAtipMaximum(bool upper) {
+    const AtipMaxima maxima = CurrentResultLists().AtipMaximaOf();
+    if (upper) lblCurC11->setText(PercentText(maxima.Percent));
+    else lblCurC21->setText(QString::number(maxima.ContErrors));
 }
 
 }  // namespace velkor::ui

@@ -5,7 +5,6 @@
 #include "drive/IdentifyParser.h"
 #include "engines/AtipThread.h"
 #include "engines/BlerThread.h"
-#include "engines/EngineFormat.h"
 #include "engines/HandOverQueue.h"
 #include "engines/PerfThread.h"
 #include "ui/ChartLook.h"
@@ -337,18 +336,9 @@ void TfrmMain::ThreadDone(const EngineResult& result) {
             RebuildChart(1, true);
             RebuildChart(1, false);
         } else if (AtipList) {
-            // The worker drew the points itself; the maxima come from the list. A sample
-            // without frames has no percentage.
-            float maxPercent = 0;
-            uint32_t maxCont = 0;
-            for (const AtipSample& s : *AtipList) {
-                const auto frames = static_cast<uint32_t>(s.Frames);
-                if (frames != 0)
-                    maxPercent = std::max(maxPercent, static_cast<float>(static_cast<uint32_t>(s.Errors) * 100.0 / frames));
-                maxCont = std::max(maxCont, static_cast<uint32_t>(s.ContErrors));
-            }
-            lblCurC11->setText(QString::fromStdString(FloatToStrF(maxPercent, ffFixed, 3, 1)));
-            lblCurC21->setText(QString::number(maxCont));
+            // The worker drew the points itself; the maxima come from the list.
+            ShowAtipMaximum(true);
+            ShowAtipMaximum(false);
         }
     } else if (page == 2) {
         PerfKind = ptStartTest;

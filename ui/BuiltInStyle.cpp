@@ -1,14 +1,21 @@
 #include "ui/BuiltInStyle.h"
 
+#include <QColor>
 #include <QPalette>
 #include <QWidget>
 
 namespace velkor::ui {
+namespace {
+
+// The background of a tab widget's page.
+constexpr QRgb kPageColour = 0xf7f9fd;
+
+}  // namespace
 
 QString BuiltInStyleSheet() {
     return QStringLiteral(R"(
 QMainWindow, QDialog { background: #eef3fa; }
-QTabWidget::pane { border: 1px solid #9fb4d3; border-radius: 3px; background: #f7f9fd; top: -1px; }
+QTabWidget::pane { border: 1px solid #9fb4d3; border-radius: 3px; background: %1; top: -1px; }
 QTabBar::tab {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f8fd, stop:1 #d8e4f3);
     border: 1px solid #9fb4d3; border-bottom: none; border-top-left-radius: 4px; border-top-right-radius: 4px;
@@ -34,13 +41,21 @@ QMenuBar { background: transparent; }
 QMenuBar::item:selected { background: #cddcf0; border-radius: 3px; }
 QMenu { background: #f7f9fd; border: 1px solid #9fb4d3; }
 QMenu::item:selected { background: #cddcf0; color: #10243f; }
-)");
+)")
+        .arg(QColor(kPageColour).name());
 }
 
 void KeepTextColourWhenDisabled(QWidget& widget) {
     QPalette palette = widget.palette();
     palette.setColor(QPalette::Disabled, QPalette::WindowText, palette.color(QPalette::Active, QPalette::WindowText));
     widget.setPalette(palette);
+}
+
+void FillWithPageColour(QWidget& widget) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, QColor(kPageColour));
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
 }
 
 }  // namespace velkor::ui

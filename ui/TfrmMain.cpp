@@ -521,6 +521,7 @@ void TfrmMain::BuildInfoPages() {
         QLabel* l = AddComponent(new QLabel(text, parent), QString::fromLatin1(name));
         if (w > 0) {
             l->setGeometry(x, y, w, 16);
+            FillWithPageColour(*l);
         } else {
             l->move(x, y);
             l->adjustSize();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -145,6 +146,58 @@ TEST(HandOver, StopWithTheWindowOpen) {
         thread.WaitFor();
         queue.RunPending();
         EXPECT_EQ(reporter.Outcome(), EngineOutcome::Cancelled);
+    }
+}
+
+// A test stuck in one drive command until the test says so.
+class StuckThread : public EngineThread {
+public:
+    StuckThread(AtapiDevice* device, EngineReporter* reporter, std::shared_future<void> released)
+        : EngineThread(device, reporter), released_(std::move(released)) {}
+    ~StuckThread() override { StopAndWait(); }
+    std::atomic<bool> Inside{false};
+
+protected:
+    void Execute() override {
+        Inside = true;
+        released_.wait();
+        ShowFinalStatus();
+    }
+
+private:
+    std::shared_future<void> released_;
+};
+
+TEST(HandOver, AWorkerLeftBehindFreesItselfAndWhatItUsesOnceItsCommandReturns) {
+    auto* someDrive = reinterpret_cast<AtapiDevice*>(alignof(std::max_align_t));
+    for (const bool endsFirst : {false, true}) {
+        SCOPED_TRACE(endsFirst);
+        HandOverQueue queue;
+        // What the owner hands over: kept alive while the worker may use it.
+        auto reporter = std::make_shared<QueueReporter>(queue);
+        std::weak_ptr<QueueReporter> kept = reporter;
+        std::promise<void> release;
+        auto worker = std::make_unique<StuckThread>(someDrive, reporter.get(), release.get_future().share());
+        worker->Start();
+        while (!worker->Inside) std::this_thread::yield();
+        if (endsFirst) {
+            release.set_value();
+            while (!reporter->Done()) std::this_thread::yield();
+        }
+        queue.Close();
+        worker->Terminate();
+        EngineThread::LeaveBehind(std::move(worker), std::move(reporter));
+        if (endsFirst) {
+            // Already ended: joined and freed at once.
+            EXPECT_EQ(EngineThread::LeftBehind(), 0);
+            EXPECT_TRUE(kept.expired());
+            continue;
+        }
+        EXPECT_EQ(EngineThread::LeftBehind(), 1);
+        EXPECT_FALSE(kept.expired()) << "the worker still holds what it uses";
+        release.set_value();
+        while (EngineThread::LeftBehind() != 0) std::this_thread::yield();
+        EXPECT_TRUE(kept.expired());
     }
 }
 

@@ -20,6 +20,7 @@
 #include "ui/common/QtMessagePump.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,8 @@ protected:
     ui::TfrmMain& MakeWindow(bool defaultDrive = true) {
         if (drives_ == 0 && defaultDrive) AddDrive("dvdwriter", "dvd+r-blank");
         window_ = std::make_unique<ui::TfrmMain>();
+        // The report's folder starts as the current one: a test writes its reports here instead.
+        window_->ReportFolder = reports_.path();
         if (!window_->Terminating()) window_->show();
         QApplication::processEvents();
         return *window_;
@@ -76,6 +79,7 @@ protected:
     }
 
     ScopedRegistry registry_;
+    QTemporaryDir reports_;
     SimMachine machine_;
     int drives_ = 0;
     RecordingDesktop desktop_;

@@ -104,6 +104,7 @@ private:
     void PreparationFailed();
     void DvdScanLoop(bool dualLayer);
     void WriteDvdSpeedLabels();
+    void RefreshDvdCounts(bool pi, bool po, int32_t& refreshCount, int32_t interval, size_t records);
 };
 
 }  // namespace velkor

@@ -1,6 +1,9 @@
 // The DVD half of the disc-quality scan: PI and PI failures per ECC block, polled with F3 0E
 // and summed over the chosen number of blocks, on one layer or across the layer jump.
 #include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "drive/AtapiDevice.h"
 #include "drive/HiTimer.h"
@@ -35,6 +38,11 @@ int32_t RefreshInterval(int16_t sum, int factor) { return static_cast<int32_t>(8
 
 float Average(int64_t total, size_t records) {
     return records ? static_cast<float>(static_cast<double>(total) / static_cast<double>(records)) : 0.0f;
+}
+
+template <class List>
+size_t RecordsIn(const List* list) {
+    return list ? list->size() : 0;
 }
 
 }  // namespace
@@ -77,41 +85,38 @@ void BlerThread::UpdateDVDSpeed2() {
     PORefreshInterval = RefreshInterval(Prm.POSum, factor);
 }
 
+// The counts of the kinds a refresh covers (PI, PIF or both) join their totals; when the
+// refresh is due, the current, average and total labels of those kinds are handed over, row by
+// row and PI before PIF. records: how many records the averages are taken over.
+void BlerThread::RefreshDvdCounts(bool pi, bool po, int32_t& refreshCount, int32_t interval, size_t records) {
+    if (pi) TotPI += CurPI;
+    if (po) TotPO += CurPO;
+    if (refreshCount++ < interval) return;
+    refreshCount = 0;
+    if (pi) AvgPI = Average(TotPI, records);
+    if (po) AvgPO = Average(TotPO, records);
+    std::vector<std::pair<std::string_view, std::string>> texts;
+    const auto add = [&texts](bool shown, std::string_view name, std::string text) {
+        if (shown) texts.emplace_back(name, std::move(text));
+    };
+    add(pi, label::CurC1, std::to_string(CurPI));
+    add(po, label::CurC2, std::to_string(CurPO));
+    add(pi, label::AvgC1, FloatToStrF(AvgPI, ffFixed, 4, 2));
+    add(po, label::AvgC2, FloatToStrF(AvgPO, ffFixed, 4, 2));
+    add(pi, label::TotC1, std::to_string(TotPI));
+    add(po, label::TotC2, std::to_string(TotPO));
+    Synchronize([this, &texts] {
+        for (const auto& [name, text] : texts) SetLabel(name, text);
+    });
+}
+
 void BlerThread::UpdatePIPO() {
-    TotPI += CurPI;
-    TotPO += CurPO;
-    if (PIPORefreshCount++ < PIPORefreshInterval) return;
-    PIPORefreshCount = 0;
-    const size_t n = Prm.PIPOList ? Prm.PIPOList->size() : 0;
-    AvgPI = Average(TotPI, n);
-    AvgPO = Average(TotPO, n);
-    HandOverLabels({{label::CurC1, std::to_string(CurPI)},
-                    {label::CurC2, std::to_string(CurPO)},
-                    {label::AvgC1, FloatToStrF(AvgPI, ffFixed, 4, 2)},
-                    {label::AvgC2, FloatToStrF(AvgPO, ffFixed, 4, 2)},
-                    {label::TotC1, std::to_string(TotPI)},
-                    {label::TotC2, std::to_string(TotPO)}});
+    RefreshDvdCounts(true, true, PIPORefreshCount, PIPORefreshInterval, RecordsIn(Prm.PIPOList));
 }
 
-void BlerThread::UpdatePI() {
-    TotPI += CurPI;
-    if (PIRefreshCount++ < PIRefreshInterval) return;
-    PIRefreshCount = 0;
-    AvgPI = Average(TotPI, Prm.PIList ? Prm.PIList->size() : 0);
-    HandOverLabels({{label::CurC1, std::to_string(CurPI)},
-                    {label::AvgC1, FloatToStrF(AvgPI, ffFixed, 4, 2)},
-                    {label::TotC1, std::to_string(TotPI)}});
-}
+void BlerThread::UpdatePI() { RefreshDvdCounts(true, false, PIRefreshCount, PIRefreshInterval, RecordsIn(Prm.PIList)); }
 
-void BlerThread::UpdatePO() {
-    TotPO += CurPO;
-    if (PORefreshCount++ < PORefreshInterval) return;
-    PORefreshCount = 0;
-    AvgPO = Average(TotPO, Prm.POList ? Prm.POList->size() : 0);
-    HandOverLabels({{label::CurC2, std::to_string(CurPO)},
-                    {label::AvgC2, FloatToStrF(AvgPO, ffFixed, 4, 2)},
-                    {label::TotC2, std::to_string(TotPO)}});
-}
+void BlerThread::UpdatePO() { RefreshDvdCounts(false, true, PORefreshCount, PORefreshInterval, RecordsIn(Prm.POList)); }
 
 // ---- The scans --------------------------------------------------------------------------------
 

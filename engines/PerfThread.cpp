@@ -137,33 +137,18 @@ void PerfThread::Refuse(const std::string& cause) {
 
 void PerfThread::ShowCommandFailure() { Refuse(CommandFailureText(*Device())); }
 
-void PerfThread::ShowFull() {
-    Synchronize([this] {
-        SetLabel(label::FullAvg, Figure(AvgFullMs));
-        SetLabel(label::FullMax, Figure(MaxFullMs));
-    });
+void PerfThread::ShowSeekResult(std::string_view avgLabel, float avgMs, std::string_view maxLabel, float maxMs) {
+    HandOverLabels({{avgLabel, Figure(avgMs)}, {maxLabel, Figure(maxMs)}});
 }
 
-void PerfThread::Show13() {
-    Synchronize([this] {
-        SetLabel(label::Avg13, Figure(Avg13Ms));
-        SetLabel(label::Max13, Figure(Max13Ms));
-    });
-}
+void PerfThread::ShowFull() { ShowSeekResult(label::FullAvg, AvgFullMs, label::FullMax, MaxFullMs); }
 
-void PerfThread::ShowRand() {
-    Synchronize([this] {
-        SetLabel(label::RandAvg, Figure(AvgRandMs));
-        SetLabel(label::RandMax, Figure(MaxRandMs));
-    });
-}
+void PerfThread::Show13() { ShowSeekResult(label::Avg13, Avg13Ms, label::Max13, Max13Ms); }
 
-void PerfThread::ShowLTL() {
-    Synchronize([this] {
-        SetLabel(label::LTLAvg, Figure(AvgRandMs));
-        SetLabel(label::LTLMax, Figure(MaxRandMs));
-    });
-}
+void PerfThread::ShowRand() { ShowSeekResult(label::RandAvg, AvgRandMs, label::RandMax, MaxRandMs); }
+
+// The layer-jump test keeps its results in the random test's figures.
+void PerfThread::ShowLTL() { ShowSeekResult(label::LTLAvg, AvgRandMs, label::LTLMax, MaxRandMs); }
 
 void PerfThread::ShowProgress() {
     Synchronize([this] { SetLabel(label::Progress, Figure(Progress)); });

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engines/DiscFormat.h"
 #include "engines/EngineThread.h"
@@ -95,6 +96,8 @@ private:
     void Refuse(const std::string& cause);
     // The last command failed: its cause in the status.
     void ShowCommandFailure();
+    // One seek test's average and maximum, in ms, to their labels.
+    void ShowSeekResult(std::string_view avgLabel, float avgMs, std::string_view maxLabel, float maxMs);
 
     void ReadRate(const TxGeometry& g);
     void WriteRate(const TxGeometry& g);

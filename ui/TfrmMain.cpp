@@ -346,16 +346,23 @@ void TfrmMain::BuildSettingPages() {
         b->setGeometry(x, y, 26, 26);
         return b;
     };
-    // One "Test Range" group: MSF rows, LBA rows, the three modes and the size button.
+    // A page's "Test Range" group at y: MSF rows, LBA rows, the three modes and the size button.
+    // The members to set. Their names: the group's and the six captions' as given
+    // (blank-separated), the others the page's digit on a common stem.
     struct Range {
-        QLabel *l1, *l2, *l3, *l4, *h1, *h2;
-        QSpinBox *ms, *ss, *fs, *me, *se, *fe;
-        QLineEdit *lbas, *lbae;
-        QRadioButton *autoDetect, *msf, *lba;
-        QPushButton* size;
+        QGroupBox*& group;
+        QLabel *&l1, *&l2, *&l3, *&l4, *&h1, *&h2;
+        QSpinBox *&ms, *&ss, *&fs, *&me, *&se, *&fe;
+        QLineEdit *&lbas, *&lbae;
+        QRadioButton *&autoDetect, *&msf, *&lba;
+        QPushButton*& size;
     };
-    auto range = [&](QGroupBox* g, const QStringList& n, const QString& sizeCaption) {
-        Range r{};
+    auto range = [&](QWidget* p, char digit, const char* names, int y, const QString& sizeCaption, const Range& r) {
+        QStringList n = QString::fromLatin1(names).split(QLatin1Char(' '));
+        for (const char* stem : {"txtMS", "txtSS", "txtFS", "txtME", "txtSE", "txtFE", "txtLBAS", "txtLBAE",
+                                 "optAutoDetect", "optMSFMode", "optLBAMode", "cmdChkDiscSize"})
+            n << QLatin1String(stem) + QLatin1Char(digit);
+        QGroupBox* g = r.group = group(p, n.takeFirst(), QStringLiteral(" Test Range "), 4, y, 173, 174);
         r.l1 = label(g, n[0], QStringLiteral("Start"), 6, 22);
         r.ms = spin(g, n[6], 9999, 0, 40, 20, 44);
         r.ss = spin(g, n[7], 9999, 2, 86, 20, 36);
@@ -383,7 +390,6 @@ void TfrmMain::BuildSettingPages() {
         name(r.ms, r.l1, "minute"), name(r.ss, r.l1, "second"), name(r.fs, r.l1, "frame");
         name(r.me, r.l2, "minute"), name(r.se, r.l2, "second"), name(r.fe, r.l2, "frame");
         name(r.lbas, r.l3, "LBA"), name(r.lbae, r.l4, "LBA");
-        return r;
     };
 
     // BLER.
@@ -408,18 +414,10 @@ void TfrmMain::BuildSettingPages() {
     chkRTChart0 = check(TeTabSheet1, QStringLiteral("chkRTChart0"), QStringLiteral("Realtime Chart"), 8, 100);
     chkRTChart0->setVisible(false);
     connect(chkRTChart0, &QCheckBox::clicked, this, [this] { chkRTChart0Click(); });
-    TeGroupBox1 = group(TeTabSheet1, QStringLiteral("TeGroupBox1"), QStringLiteral(" Test Range "), 4, 102, 173, 174);
-    {
-        const Range r = range(TeGroupBox1,
-                              {"Label9", "Label10", "Label11", "Label12", "Label13", "Label14", "txtMS0", "txtSS0",
-                               "txtFS0", "txtME0", "txtSE0", "txtFE0", "txtLBAS0", "txtLBAE0", "optAutoDetect0",
-                               "optMSFMode0", "optLBAMode0", "cmdChkDiscSize0"},
-                              QStringLiteral("Check Size"));
-        Label9 = r.l1, Label10 = r.l2, Label11 = r.l3, Label12 = r.l4, Label13 = r.h1, Label14 = r.h2;
-        txtMS0 = r.ms, txtSS0 = r.ss, txtFS0 = r.fs, txtME0 = r.me, txtSE0 = r.se, txtFE0 = r.fe;
-        txtLBAS0 = r.lbas, txtLBAE0 = r.lbae;
-        optAutoDetect0 = r.autoDetect, optMSFMode0 = r.msf, optLBAMode0 = r.lba, cmdChkDiscSize0 = r.size;
-    }
+    range(TeTabSheet1, '0', "TeGroupBox1 Label9 Label10 Label11 Label12 Label13 Label14", 102,
+          QStringLiteral("Check Size"),
+          {TeGroupBox1, Label9, Label10, Label11, Label12, Label13, Label14, txtMS0, txtSS0, txtFS0, txtME0, txtSE0,
+           txtFE0, txtLBAS0, txtLBAE0, optAutoDetect0, optMSFMode0, optLBAMode0, cmdChkDiscSize0});
 
     // ATER/ADER.
     TeTabSheet2 = page(QStringLiteral("TeTabSheet2"));
@@ -432,18 +430,10 @@ void TfrmMain::BuildSettingPages() {
         QStringLiteral("Realtime chart - It will reduce the precision of your scan seriously.\r"
                        "It is recommended not to check this option."));
     chkWrite1 = check(TeTabSheet2, QStringLiteral("chkWrite1"), QStringLiteral("Write"), 8, 54);
-    TeGroupBox3 = group(TeTabSheet2, QStringLiteral("TeGroupBox3"), QStringLiteral(" Test Range "), 4, 78, 173, 174);
-    {
-        const Range r = range(TeGroupBox3,
-                              {"Label2", "Label3", "Label16", "Label19", "Label20", "Label21", "txtMS1", "txtSS1",
-                               "txtFS1", "txtME1", "txtSE1", "txtFE1", "txtLBAS1", "txtLBAE1", "optAutoDetect1",
-                               "optMSFMode1", "optLBAMode1", "cmdChkDiscSize1"},
-                              QStringLiteral("Chk Raw Size"));
-        Label2 = r.l1, Label3 = r.l2, Label16 = r.l3, Label19 = r.l4, Label20 = r.h1, Label21 = r.h2;
-        txtMS1 = r.ms, txtSS1 = r.ss, txtFS1 = r.fs, txtME1 = r.me, txtSE1 = r.se, txtFE1 = r.fe;
-        txtLBAS1 = r.lbas, txtLBAE1 = r.lbae;
-        optAutoDetect1 = r.autoDetect, optMSFMode1 = r.msf, optLBAMode1 = r.lba, cmdChkDiscSize1 = r.size;
-    }
+    range(TeTabSheet2, '1', "TeGroupBox3 Label2 Label3 Label16 Label19 Label20 Label21", 78,
+          QStringLiteral("Chk Raw Size"),
+          {TeGroupBox3, Label2, Label3, Label16, Label19, Label20, Label21, txtMS1, txtSS1, txtFS1, txtME1, txtSE1,
+           txtFE1, txtLBAS1, txtLBAE1, optAutoDetect1, optMSFMode1, optLBAMode1, cmdChkDiscSize1});
 
     // Performance.
     TeTabSheet3 = page(QStringLiteral("TeTabSheet3"));
@@ -534,28 +524,6 @@ void TfrmMain::BuildInfoPages() {
         g->setGeometry(4, y, 179, h);
         return g;
     };
-    // The counter table: header, then the upper and the lower chart's row. Columns (left, width)
-    // for the name, Cur., Avg. and Total; a Total takes up to ten digits.
-    struct Counters {
-        QLabel *head[3], *row1[4], *row2[4];
-    };
-    struct Column {
-        int x, w;
-    };
-    auto counters = [&](QWidget* p, const char* const names[11], const QString& c1, const QString& c2,
-                        const Column (&col)[4]) {
-        Counters c{};
-        c.head[0] = label(p, names[0], QStringLiteral("Cur."), col[1].x, 6, col[1].w);
-        c.head[1] = label(p, names[1], QStringLiteral("Avg."), col[2].x, 6, col[2].w);
-        c.head[2] = label(p, names[2], QStringLiteral("Total"), col[3].x, 6, col[3].w);
-        const QString starts[4] = {c1, QStringLiteral("0"), QStringLiteral("0.0"), QStringLiteral("0")};
-        const QString starts2[4] = {c2, QStringLiteral("0"), QStringLiteral("0.0"), QStringLiteral("0")};
-        for (int i = 0; i < 4; ++i) {
-            c.row1[i] = label(p, names[3 + i], starts[i], col[i].x, 24, col[i].w);
-            c.row2[i] = label(p, names[7 + i], starts2[i], col[i].x, 42, col[i].w);
-        }
-        return c;
-    };
     // The " Current " rows: caption, value, unit.
     constexpr int kValueX = 62;
     constexpr int kFigureW = 30;  // "999.0"
@@ -563,55 +531,72 @@ void TfrmMain::BuildInfoPages() {
     constexpr int kPositionW = 112;  // "99:59:74 (FFFFFFFFh)"
     constexpr int kCountW = 70;  // ten digits
 
+    // A scan's status page: the counter table (header, then the upper and the lower chart's row,
+    // in columns (left, width) for the name, Cur., Avg. and Total; a Total takes up to ten
+    // digits), then its " Current " group with the speed, position and progress rows (the speed
+    // in KB/s hidden). The members to set, in the order they are made. Their names: those of the
+    // page, the Avg. and Total headers, the group and the five captions as given (blank-separated),
+    // the others the page's digit on a common stem.
+    struct Column {
+        int x, w;
+    };
+    struct ScanStatus {
+        QWidget*& page;
+        QLabel *&curHead, *&avgHead, *&totalHead, *&status1, *&cur1, *&avg1, *&total1, *&status2, *&cur2, *&avg2,
+            *&total2;
+        QGroupBox*& group;
+        QLabel *&speedCaption, *&speed, *&speedUnit, *&speedKB, *&positionCaption, *&position, *&progressCaption,
+            *&progress, *&percent;
+    };
+    auto scanStatus = [&](char digit, const char* names, const QString& c1, const QString& c2,
+                          const Column (&nameAndCur)[2], int groupHeight, const ScanStatus& s) {
+        const QList<QByteArray> n = QByteArray(names).split(' ');
+        Q_ASSERT(n.size() == 9);
+        QWidget* p = s.page = page(QString::fromLatin1(n[0]));
+        const auto figure = [digit](const char* stem, const char* row = "") { return std::string(stem) + row + digit; };
+        const Column col[4] = {nameAndCur[0], nameAndCur[1], {78, 42}, {121, 64}};
+        s.curHead = label(p, figure("lblCurMax").c_str(), QStringLiteral("Cur."), col[1].x, 6, col[1].w);
+        s.avgHead = label(p, n[1].constData(), QStringLiteral("Avg."), col[2].x, 6, col[2].w);
+        s.totalHead = label(p, n[2].constData(), QStringLiteral("Total"), col[3].x, 6, col[3].w);
+        QLabel** const row1[4] = {&s.status1, &s.cur1, &s.avg1, &s.total1};
+        QLabel** const row2[4] = {&s.status2, &s.cur2, &s.avg2, &s.total2};
+        const char* const stems[4] = {"lblStatusC", "lblCurC", "lblAvgC", "lblTotC"};
+        const QString starts[4] = {c1, QStringLiteral("0"), QStringLiteral("0.0"), QStringLiteral("0")};
+        const QString starts2[4] = {c2, QStringLiteral("0"), QStringLiteral("0.0"), QStringLiteral("0")};
+        for (int i = 0; i < 4; ++i) {
+            *row1[i] = label(p, figure(stems[i], "1").c_str(), starts[i], col[i].x, 24, col[i].w);
+            *row2[i] = label(p, figure(stems[i], "2").c_str(), starts2[i], col[i].x, 42, col[i].w);
+        }
+        QGroupBox* g = s.group = group(p, n[3].constData(), 62, groupHeight);
+        s.speedCaption = label(g, n[4].constData(), QStringLiteral("Speed -"), 6, 18);
+        s.speed = label(g, figure("lblCurSpeedX").c_str(), QStringLiteral("00.0"), kValueX, 18, kFigureW);
+        s.speedUnit = label(g, n[5].constData(), QStringLiteral("X"), kUnitX, 18);
+        s.speedKB = label(g, figure("lblCurSpeedKB").c_str(), QStringLiteral("(0 KB/s)"), kUnitX + 10, 18);
+        s.speedKB->setVisible(false);
+        s.positionCaption = label(g, n[6].constData(), QStringLiteral("Position -"), 6, 36);
+        s.position = label(g, figure("lblCurPos").c_str(), QStringLiteral("00:02:00 (0)"), kValueX, 36, kPositionW);
+        s.progressCaption = label(g, n[7].constData(), QStringLiteral("Progress -"), 6, 54);
+        s.progress = label(g, figure("lblProgress").c_str(), QStringLiteral("000.0"), kValueX, 54, kFigureW);
+        s.percent = label(g, n[8].constData(), QStringLiteral("%"), kUnitX, 54);
+    };
+
     // BLER: "PIF" beside "Maximum" over six-digit maxima.
-    TeTabSheet7 = page(QStringLiteral("TeTabSheet7"));
-    {
-        const char* const n[11] = {"lblCurMax0", "Label17", "Label18", "lblStatusC10", "lblCurC10", "lblAvgC10", "lblTotC10",
-                                   "lblStatusC20", "lblCurC20", "lblAvgC20", "lblTotC20"};
-        const Counters c =
-            counters(TeTabSheet7, n, QStringLiteral("C1"), QStringLiteral("C2"), {{6, 18}, {25, 51}, {78, 42}, {121, 64}});
-        lblCurMax0 = c.head[0], Label17 = c.head[1], Label18 = c.head[2];
-        lblStatusC10 = c.row1[0], lblCurC10 = c.row1[1], lblAvgC10 = c.row1[2], lblTotC10 = c.row1[3];
-        lblStatusC20 = c.row2[0], lblCurC20 = c.row2[1], lblAvgC20 = c.row2[2], lblTotC20 = c.row2[3];
-    }
-    TeGroupBox2 = group(TeTabSheet7, "TeGroupBox2", 62, 110);
-    Label23 = label(TeGroupBox2, "Label23", QStringLiteral("Speed -"), 6, 18);
-    lblCurSpeedX0 = label(TeGroupBox2, "lblCurSpeedX0", QStringLiteral("00.0"), kValueX, 18, kFigureW);
-    Label30 = label(TeGroupBox2, "Label30", QStringLiteral("X"), kUnitX, 18);
-    lblCurSpeedKB0 = label(TeGroupBox2, "lblCurSpeedKB0", QStringLiteral("(0 KB/s)"), kUnitX + 10, 18);
-    lblCurSpeedKB0->setVisible(false);
-    Label27 = label(TeGroupBox2, "Label27", QStringLiteral("Position -"), 6, 36);
-    lblCurPos0 = label(TeGroupBox2, "lblCurPos0", QStringLiteral("00:02:00 (0)"), kValueX, 36, kPositionW);
-    Label32 = label(TeGroupBox2, "Label32", QStringLiteral("Progress -"), 6, 54);
-    lblProgress0 = label(TeGroupBox2, "lblProgress0", QStringLiteral("000.0"), kValueX, 54, kFigureW);
-    Label15 = label(TeGroupBox2, "Label15", QStringLiteral("%"), kUnitX, 54);
+    scanStatus('0', "TeTabSheet7 Label17 Label18 TeGroupBox2 Label23 Label30 Label27 Label32 Label15",
+               QStringLiteral("C1"), QStringLiteral("C2"), {{6, 18}, {25, 51}}, 110,
+               {TeTabSheet7, lblCurMax0, Label17, Label18, lblStatusC10, lblCurC10, lblAvgC10, lblTotC10, lblStatusC20,
+                lblCurC20, lblAvgC20, lblTotC20, TeGroupBox2, Label23, lblCurSpeedX0, Label30, lblCurSpeedKB0, Label27,
+                lblCurPos0, Label32, lblProgress0, Label15});
     Label51 = label(TeGroupBox2, "Label51", QStringLiteral("Sampling -"), 6, 72);
     lblSampling0 = label(TeGroupBox2, "lblSampling0", QStringLiteral("0"), kValueX, 72, kCountW);
     Label53 = label(TeGroupBox2, "Label53", QStringLiteral("Errors -"), 6, 90);
     lblErrors0 = label(TeGroupBox2, "lblErrors0", QStringLiteral("0"), kValueX, 90, kCountW);
 
     // ATER/ADER: "ADER" beside percentages and continuous counts.
-    TeTabSheet8 = page(QStringLiteral("TeTabSheet8"));
-    {
-        const char* const n[11] = {"lblCurMax1", "Label26", "Label29", "lblStatusC11", "lblCurC11", "lblAvgC11", "lblTotC11",
-                                   "lblStatusC21", "lblCurC21", "lblAvgC21", "lblTotC21"};
-        const Counters c = counters(TeTabSheet8, n, QStringLiteral("ATER"), QStringLiteral("Cont."),
-                                    {{6, 31}, {39, 36}, {78, 42}, {121, 64}});
-        lblCurMax1 = c.head[0], Label26 = c.head[1], Label29 = c.head[2];
-        lblStatusC11 = c.row1[0], lblCurC11 = c.row1[1], lblAvgC11 = c.row1[2], lblTotC11 = c.row1[3];
-        lblStatusC21 = c.row2[0], lblCurC21 = c.row2[1], lblAvgC21 = c.row2[2], lblTotC21 = c.row2[3];
-    }
-    TeGroupBox4 = group(TeTabSheet8, "TeGroupBox4", 62, 74);
-    Label22 = label(TeGroupBox4, "Label22", QStringLiteral("Speed -"), 6, 18);
-    lblCurSpeedX1 = label(TeGroupBox4, "lblCurSpeedX1", QStringLiteral("00.0"), kValueX, 18, kFigureW);
-    Label28 = label(TeGroupBox4, "Label28", QStringLiteral("X"), kUnitX, 18);
-    lblCurSpeedKB1 = label(TeGroupBox4, "lblCurSpeedKB1", QStringLiteral("(0 KB/s)"), kUnitX + 10, 18);
-    lblCurSpeedKB1->setVisible(false);
-    Label24 = label(TeGroupBox4, "Label24", QStringLiteral("Position -"), 6, 36);
-    lblCurPos1 = label(TeGroupBox4, "lblCurPos1", QStringLiteral("00:02:00 (0)"), kValueX, 36, kPositionW);
-    Label31 = label(TeGroupBox4, "Label31", QStringLiteral("Progress -"), 6, 54);
-    lblProgress1 = label(TeGroupBox4, "lblProgress1", QStringLiteral("000.0"), kValueX, 54, kFigureW);
-    Label34 = label(TeGroupBox4, "Label34", QStringLiteral("%"), kUnitX, 54);
+    scanStatus('1', "TeTabSheet8 Label26 Label29 TeGroupBox4 Label22 Label28 Label24 Label31 Label34",
+               QStringLiteral("ATER"), QStringLiteral("Cont."), {{6, 31}, {39, 36}}, 74,
+               {TeTabSheet8, lblCurMax1, Label26, Label29, lblStatusC11, lblCurC11, lblAvgC11, lblTotC11, lblStatusC21,
+                lblCurC21, lblAvgC21, lblTotC21, TeGroupBox4, Label22, lblCurSpeedX1, Label28, lblCurSpeedKB1, Label24,
+                lblCurPos1, Label31, lblProgress1, Label34});
 
     // Performance.
     TeTabSheet9 = page(QStringLiteral("TeTabSheet9"));

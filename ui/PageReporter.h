@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,12 @@ public:
     void SetStatus(const std::string& text) override;
     void AddChartPoint(int series, double value, const std::string& label, uint32_t color) override;
     void ThreadDone(const EngineResult& result) override;
+
+    // Told the name of a label the page does not show: an engine's write that would go nowhere.
+    // Debug builds stop on it and the tests fail the test; otherwise the write is dropped.
+    // Returns the handler it replaces.
+    using MissHandler = void (*)(std::string_view name);
+    static MissHandler SetMissHandler(MissHandler handler);
 
 private:
     void AddPointNow(int series, double value, const QString& label, uint32_t color);

@@ -1,6 +1,7 @@
 #include "ui/ResultFiles.h"
 
 #include "lang/IniFile.h"
+#include "ui/TestPage.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -63,24 +64,24 @@ void AppendRawSection(QByteArray& out, const char* name, const ResultLists& list
 
 std::vector<CsvFile> CsvFiles(int page, const ResultLists& lists) {
     std::vector<CsvFile> files;
-    if (page == 0) {
+    if (page == test_page::Bler) {
         const CounterLists counters = lists.Counters();
         if (counters.Pairs) files.push_back({QString(), Csv(*counters.Pairs)});
         if (counters.First) files.push_back({QStringLiteral("PI_"), Csv(*counters.First)});
         if (counters.Second) files.push_back({QStringLiteral("PO_"), Csv(*counters.Second)});
-    } else if (page == 1) {
+    } else if (page == test_page::Atip) {
         if (lists.Atip) files.push_back({QString(), Csv(*lists.Atip)});
     }
     return files;
 }
 
 bool HoldsSamples(int page, const ResultLists& lists) {
-    if (page == 0) return lists.SampleCountOf(true) != 0 || lists.SampleCountOf(false) != 0;
-    return page == 1 && lists.Atip && !lists.Atip->empty();
+    if (page == test_page::Bler) return lists.SampleCountOf(true) != 0 || lists.SampleCountOf(false) != 0;
+    return page == test_page::Atip && lists.Atip && !lists.Atip->empty();
 }
 
 std::optional<QByteArray> RawFileBytes(int page, const RawSettings& settings, const ResultLists& lists) {
-    if (page != 0) return std::nullopt;
+    if (page != test_page::Bler) return std::nullopt;
     // The settings part as the INI writer lays out a new file.
     IniDocument ini;
     const QString section = QStringLiteral("SETTINGS");

@@ -14,6 +14,7 @@
 #include "lang/Form.h"
 #include "ui/PageControl.h"
 #include "ui/TColor.h"
+#include "ui/TestPage.h"
 
 #include <QColor>
 #include <QMainWindow>
@@ -360,7 +361,7 @@ public:
     BlerParam BlerPrm;
     AtipParam AtipPrm;
     PerfParam PerfPrm;
-    int LastTestPage = 127;
+    int LastTestPage = test_page::None;
     bool DiscInfoLoaded = false;
     TColor Bler1Color = 0xFF0000;
     TColor Bler2Color = 255;

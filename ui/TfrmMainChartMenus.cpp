@@ -52,16 +52,16 @@ std::int64_t Truncate32(double value) {
 TfrmMain::ChartMenu TfrmMain::MenuOf(int chart) {
     switch (chart) {
     case 0:
-        return {chBLER1, BLERSeries1, &Bler1Color, 0, true, mnuPopC10, cmdLogC10, cmdShowMarksC10, cmdAutoYC10,
+        return {chBLER1, BLERSeries1, &Bler1Color, test_page::Bler, true, mnuPopC10, cmdLogC10, cmdShowMarksC10, cmdAutoYC10,
                 cmdSetYMaxC10, lblCurC10, lblTotC10, lblAvgC10};
     case 1:
-        return {chBLER2, BLERSeries2, &Bler2Color, 0, false, mnuPopC20, cmdLogC20, cmdShowMarksC20, cmdAutoYC20,
+        return {chBLER2, BLERSeries2, &Bler2Color, test_page::Bler, false, mnuPopC20, cmdLogC20, cmdShowMarksC20, cmdAutoYC20,
                 cmdSetYMaxC20, lblCurC20, lblTotC20, lblAvgC20};
     case 2:
-        return {chATIP1, ATIPSeries1, &Atip1Color, 1, true, mnuPopC11, cmdLogC11, cmdShowMarksC11, cmdAutoYC11,
+        return {chATIP1, ATIPSeries1, &Atip1Color, test_page::Atip, true, mnuPopC11, cmdLogC11, cmdShowMarksC11, cmdAutoYC11,
                 cmdSetYMaxC11, nullptr, nullptr, nullptr};
     default:
-        return {chATIP2, ATIPSeries2, &Atip2Color, 1, false, mnuPopC21, cmdLogC21, cmdShowMarksC21, cmdAutoYC21,
+        return {chATIP2, ATIPSeries2, &Atip2Color, test_page::Atip, false, mnuPopC21, cmdLogC21, cmdShowMarksC21, cmdAutoYC21,
                 cmdSetYMaxC21, nullptr, nullptr, nullptr};
     }
 }
@@ -232,8 +232,8 @@ void TfrmMain::cmdSetErrColorC10Click() {
     if (!color) return;
     dialogColor_ = *color;
     BlerErrorColor = ToTColor(*color);
-    RebuildChart(0, true);
-    RebuildChart(0, false);
+    RebuildChart(test_page::Bler, true);
+    RebuildChart(test_page::Bler, false);
 }
 
 void TfrmMain::cmdSetErrColorC20Click() { cmdSetErrColorC10Click(); }
@@ -247,8 +247,8 @@ void TfrmMain::cmdSetErrValueC20Click() {
         return;
     }
     BlerErrorValue = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(*value)));
-    RebuildChart(0, true);
-    RebuildChart(0, false);
+    RebuildChart(test_page::Bler, true);
+    RebuildChart(test_page::Bler, false);
 }
 
 void TfrmMain::cmdSetErrValueC10Click() { cmdSetErrValueC20Click(); }
@@ -256,12 +256,12 @@ void TfrmMain::cmdSetErrValueC10Click() { cmdSetErrValueC20Click(); }
 void TfrmMain::cmdDelHighestC10Click() {
     DeleteHighest(0);
     if (chBLER2->isHidden()) cmdDelHighestC20Click();
-    else RedrawCharts(0);
+    else RedrawCharts(test_page::Bler);
 }
 
 void TfrmMain::cmdDelHighestC20Click() {
     DeleteHighest(1);
-    RedrawCharts(0);
+    RedrawCharts(test_page::Bler);
 }
 
 }  // namespace velkor::ui

@@ -47,9 +47,9 @@ void TfrmMain::SetUpBarChart(QCustomPlot* chart, ChartSeries* own, ChartSeries* 
 }
 
 void TfrmMain::RedrawCharts(int page, bool fitKeys, bool queued) {
-    if (page != 0 && page != 1) return;
-    QCustomPlot* charts[2] = {page == 0 ? chBLER1 : chATIP1, page == 0 ? chBLER2 : chATIP2};
-    QAction* autoY[2] = {page == 0 ? cmdAutoYC10 : cmdAutoYC11, page == 0 ? cmdAutoYC20 : cmdAutoYC21};
+    if (!test_page::IsScan(page)) return;
+    QCustomPlot* charts[2] = {page == test_page::Bler ? chBLER1 : chATIP1, page == test_page::Bler ? chBLER2 : chATIP2};
+    QAction* autoY[2] = {page == test_page::Bler ? cmdAutoYC10 : cmdAutoYC11, page == test_page::Bler ? cmdAutoYC20 : cmdAutoYC21};
     for (int i = 0; i < 2; ++i) {
         QCustomPlot* chart = charts[i];
         // Every bar drawn, also a combined lower series' bars beyond the upper series' last.
@@ -72,8 +72,8 @@ void TfrmMain::RedrawCharts(int page, bool fitKeys, bool queued) {
 
 void TfrmMain::RebuildChart(int page, bool upper) {
     SetStatus(Msg(7) + QStringLiteral(" ..."));
-    if (page == 0) RebuildBlerChart(upper);
-    else if (page == 1) RebuildAtipChart(upper);
+    if (page == test_page::Bler) RebuildBlerChart(upper);
+    else if (page == test_page::Atip) RebuildAtipChart(upper);
     SetStatus(Msg(3));
 }
 
@@ -94,7 +94,7 @@ void TfrmMain::RebuildBlerChart(bool upper) {
         else series->Add(static_cast<std::uint32_t>(s.Count), lba, color);
     });
     if (any) maxLabel->setText(QString::number(*lists.Maximum(upper)));
-    RedrawCharts(0, true);
+    RedrawCharts(test_page::Bler, true);
 }
 
 void TfrmMain::RebuildAtipChart(bool upper) {
@@ -110,7 +110,7 @@ void TfrmMain::RebuildAtipChart(bool upper) {
         }
         ShowAtipMaximum(upper);
     }
-    RedrawCharts(1, true);
+    RedrawCharts(test_page::Atip, true);
 }
 
 void TfrmMain::ShowAtipMaximum(bool upper) {

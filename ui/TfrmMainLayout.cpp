@@ -50,7 +50,7 @@ void TfrmMain::pgFunChange() {
         pgSetting->setTabVisible(i, i == active);
         pgInfo->setTabVisible(i, i == active);
     }
-    const int extra = active == 2 ? 75 : 0;
+    const int extra = active == test_page::Performance ? 75 : 0;
     SetGeometry(pgSetting, pgSetting->x(), pgSetting->y(), pgSetting->width(), SettingHeight + extra);
     SetGeometry(pgInfo, pgInfo->x(), InfoTop + extra, pgInfo->width(), InfoHeight - extra);
     pgSetting->setCurrentIndex(active);
@@ -60,10 +60,10 @@ void TfrmMain::pgFunChange() {
 
 void TfrmMain::cmdCombineClick() {
     const int active = pgFun->currentIndex();
-    if (active != 0 && active != 1) return;
-    QCustomPlot* upper = active == 0 ? chBLER1 : chATIP1;
-    QCustomPlot* lower = active == 0 ? chBLER2 : chATIP2;
-    SeriesBars* combined = active == 0 ? combinedBLER_ : combinedATIP_;
+    if (!test_page::IsScan(active)) return;
+    QCustomPlot* upper = active == test_page::Bler ? chBLER1 : chATIP1;
+    QCustomPlot* lower = active == test_page::Bler ? chBLER2 : chATIP2;
+    SeriesBars* combined = active == test_page::Bler ? combinedBLER_ : combinedATIP_;
     if (lower->isHidden()) return;
     upper->resize(upper->width(), upper->height() + lower->height() + 5);
     lower->hide();
@@ -76,10 +76,10 @@ void TfrmMain::cmdCombineClick() {
 
 void TfrmMain::cmdSplitClick() {
     const int active = pgFun->currentIndex();
-    if (active != 0 && active != 1) return;
-    QCustomPlot* upper = active == 0 ? chBLER1 : chATIP1;
-    QCustomPlot* lower = active == 0 ? chBLER2 : chATIP2;
-    SeriesBars* combined = active == 0 ? combinedBLER_ : combinedATIP_;
+    if (!test_page::IsScan(active)) return;
+    QCustomPlot* upper = active == test_page::Bler ? chBLER1 : chATIP1;
+    QCustomPlot* lower = active == test_page::Bler ? chBLER2 : chATIP2;
+    SeriesBars* combined = active == test_page::Bler ? combinedBLER_ : combinedATIP_;
     if (!lower->isHidden()) return;
     upper->resize(upper->width(), HalfChart(pgFun->PageSize().height()));
     lower->show();

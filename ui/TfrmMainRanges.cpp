@@ -69,7 +69,7 @@ struct TfrmMain::RangeEdits {
 };
 
 TfrmMain::RangeEdits TfrmMain::RangeOf(int page) {
-    if (page == 0)
+    if (page == test_page::Bler)
         return {txtMS0, txtSS0, txtFS0, txtME0, txtSE0, txtFE0, txtLBAS0, txtLBAE0, optAutoDetect0, optMSFMode0, optLBAMode0};
     return {txtMS1, txtSS1, txtFS1, txtME1, txtSE1, txtFE1, txtLBAS1, txtLBAE1, optAutoDetect1, optMSFMode1, optLBAMode1};
 }
@@ -134,8 +134,8 @@ void TfrmMain::FillRange(int page, int size) {
     SetMsf(r.Me, r.Se, r.Fe, size);
 }
 
-void TfrmMain::FillRangeBler(int size) { FillRange(0, size); }
-void TfrmMain::FillRangeAtip(int size) { FillRange(1, size); }
+void TfrmMain::FillRangeBler(int size) { FillRange(test_page::Bler, size); }
+void TfrmMain::FillRangeAtip(int size) { FillRange(test_page::Atip, size); }
 
 void TfrmMain::cmdChkDiscSize0Click() {
     if (const int size = DetectDiscSize()) FillRangeBler(size);
@@ -148,7 +148,7 @@ void TfrmMain::cmdChkDiscSize1Click() {
 bool TfrmMain::SyncRange(int page) {
     const RangeEdits r = RangeOf(page);
     if (r.AutoDetect->isChecked()) {
-        const int size = page == 0 ? DetectDiscSize() : DetectDiscRawSize();
+        const int size = page == test_page::Bler ? DetectDiscSize() : DetectDiscRawSize();
         r.LbaEnd->setText(HexText(size, 6));
         SetMsf(r.Me, r.Se, r.Fe, size);
     } else if (r.MsfMode->isChecked()) {
@@ -172,7 +172,7 @@ bool TfrmMain::SyncRange(int page) {
     return true;
 }
 
-bool TfrmMain::SyncRangeBler() { return SyncRange(0); }
-bool TfrmMain::SyncRangeAtip() { return SyncRange(1); }
+bool TfrmMain::SyncRangeBler() { return SyncRange(test_page::Bler); }
+bool TfrmMain::SyncRangeAtip() { return SyncRange(test_page::Atip); }
 
 }  // namespace velkor::ui

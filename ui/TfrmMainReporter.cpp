@@ -11,12 +11,20 @@
 #include <QLabel>
 #include <QThread>
 
+#include <atomic>
+
 #include <qcustomplot.h>
 
 namespace velkor::ui {
 namespace {
 
 bool OnWindowThread(const QObject* window) { return QThread::currentThread() == window->thread(); }
+
+void AssertOnMiss([[maybe_unused]] std::string_view name) {
+    Q_ASSERT_X(false, "PageReporter::SetLabel", "an engine wrote a label the page does not show");
+}
+
+std::atomic<PageReporter::MissHandler> missHandler{&AssertOnMiss};
 
 }  // namespace
 
@@ -25,6 +33,11 @@ void PageReporter::Synchronize(const std::function<void()>& handOver) { queue_.R
 void PageReporter::SetLabel(std::string_view name, const std::string& text) {
     Q_ASSERT_X(OnWindowThread(&window_), "PageReporter::SetLabel", "a label set off the window's thread");
     if (QLabel* label = LabelNamed(name)) label->setText(QString::fromStdString(text));
+    else missHandler.load()(name);
+}
+
+PageReporter::MissHandler PageReporter::SetMissHandler(MissHandler handler) {
+    return missHandler.exchange(handler ? handler : &AssertOnMiss);
 }
 
 QLabel* PageReporter::LabelNamed(std::string_view name) {
@@ -54,7 +67,7 @@ void PageReporter::AddChartPoint(int series, double value, const std::string& la
 void PageReporter::AddPointNow(int series, double value, const QString& label, uint32_t color) {
     Q_ASSERT(OnWindowThread(&window_));
     TfrmMain& w = window_;
-    if (page_ == 2) {
+    if (page_ == test_page::Performance) {
         w.perfLabels_->AddLabelled(value, label, 0);
         w.PERFSeries->addData(w.perfLabels_->Count() - 1, value);
         w.chPERF->xAxis->setRange(-0.5, std::max(1, w.perfLabels_->Count()) - 0.5);
@@ -62,7 +75,7 @@ void PageReporter::AddPointNow(int series, double value, const QString& label, u
         w.chPERF->replot(QCustomPlot::rpQueuedReplot);
         return;
     }
-    ChartSeries* target = page_ == 0 ? (series == 1 ? w.BLERSeries1 : w.BLERSeries2)
+    ChartSeries* target = page_ == test_page::Bler ? (series == 1 ? w.BLERSeries1 : w.BLERSeries2)
                                      : (series == 1 ? w.ATIPSeries1 : w.ATIPSeries2);
     target->AddLabelled(value, label, FromRgb(color));
     w.RedrawCharts(page_, true, true);
@@ -80,7 +93,7 @@ void TfrmMain::MakeReporters() {
         QMetaObject::invokeMethod(
             this, [this] { if (handOvers_) handOvers_->RunPending(); }, Qt::QueuedConnection);
     });
-    for (int page = 0; page < 3; ++page) reporters_[page] = std::make_unique<PageReporter>(*this, *handOvers_, page);
+    for (int page = 0; page < test_page::Count; ++page) reporters_[page] = std::make_unique<PageReporter>(*this, *handOvers_, page);
     perfLabels_ = new ChartSeries(this);
     chPERF->xAxis->setTicker(QSharedPointer<AddressTicker>::create(perfLabels_));
 }
@@ -92,7 +105,7 @@ void TfrmMain::ClearPerfChart() {
 }
 
 EngineReporter* TfrmMain::Reporter(int page) {
-    return page >= 0 && page < 3 ? reporters_[static_cast<std::size_t>(page)].get() : nullptr;
+    return test_page::IsTest(page) ? reporters_[static_cast<std::size_t>(page)].get() : nullptr;
 }
 
 void TfrmMain::CloseHandOvers() {

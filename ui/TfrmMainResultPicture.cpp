@@ -15,8 +15,8 @@
 namespace velkor::ui {
 
 void TfrmMain::SavePicture(int page, int filterIndex, const QString& fileName) {
-    QCustomPlot* upper = page == 0 ? chBLER1 : page == 1 ? chATIP1 : page == 2 ? chPERF : nullptr;
-    QCustomPlot* lower = page == 0 ? chBLER2 : page == 1 ? chATIP2 : nullptr;
+    QCustomPlot* upper = page == test_page::Bler ? chBLER1 : page == test_page::Atip ? chATIP1 : page == test_page::Performance ? chPERF : nullptr;
+    QCustomPlot* lower = page == test_page::Bler ? chBLER2 : page == test_page::Atip ? chATIP2 : nullptr;
     if (!upper) return;
     // The lower chart is hidden while the two are combined in the upper one.
     const bool withLower = lower && !lower->isHidden();
@@ -51,7 +51,7 @@ void TfrmMain::DrawReportHeader(int page, QImage& bitmap) {
     // The disc line asks the drive, as the report does.
     DriveOperation operation(*this);
     const ReportFacts facts = CollectReportFacts(page);
-    const bool withFacts = page >= 0 && page <= 2;
+    const bool withFacts = test_page::IsTest(page);
     DrawReportBand(bitmap, windowTitle(), withFacts ? PictureDateLine(facts) : QString(),
                    withFacts ? PictureFactLines(facts) : std::vector<QString>{});
 }

@@ -29,9 +29,9 @@ constexpr SaveFilter kSaveFilters[] = {
 // scans, raw data for the disc-quality scan.
 int FilterCountOf(int page) {
     switch (page) {
-    case 0: return 5;
-    case 1: return 4;
-    case 2: return 3;
+    case test_page::Bler: return 5;
+    case test_page::Atip: return 4;
+    case test_page::Performance: return 3;
     default: return 0;
     }
 }
@@ -93,7 +93,7 @@ bool TfrmMain::NothingToSave(int page) {
 }
 
 void TfrmMain::SaveCsv(int page, const QString& fileName) {
-    if ((page == 0 || page == 1) && NothingToSave(page)) return;
+    if (test_page::IsScan(page) && NothingToSave(page)) return;
     const QFileInfo chosen(fileName);
     for (const CsvFile& file : CsvFiles(page, CurrentResultLists())) {
         const QString path = file.Prefix.isEmpty() ? fileName : chosen.dir().filePath(file.Prefix + chosen.fileName());
@@ -109,7 +109,7 @@ void TfrmMain::SaveCsv(int page, const QString& fileName) {
 }
 
 void TfrmMain::SaveRaw(int page, const QString& fileName) {
-    if (page == 0 && NothingToSave(page)) return;
+    if (page == test_page::Bler && NothingToSave(page)) return;
     const RawSettings settings{BlerPrm.IsDVD != 0, cboSpeed0->currentText(), txtPISum0->text(),
                                txtPOSum0->text(),  txtLBAS0->text(),        txtLBAE0->text()};
     const auto bytes = RawFileBytes(page, settings, CurrentResultLists());

@@ -53,7 +53,7 @@ void TfrmMain::StartUp() {
     AtipErrorValue = 0;
     *SampleCount = 0;
     PerfKind = 0;
-    LastTestPage = 127;
+    LastTestPage = test_page::None;
     DiscInfoLoaded = false;
 
     cboDrives->setCurrentIndex(0);

@@ -53,9 +53,9 @@ void TfrmMain::tmrUpdateTrayTimer() {
     if (cmdStartTest->isEnabled()) return;  // no test running
     QString title;
     switch (pgFun->currentIndex()) {
-    case 0: title = QStringLiteral("Velkor2 - Scanning BLER (") + lblProgress0->text() + QStringLiteral(" %)"); break;
-    case 1: title = QStringLiteral("Velkor2 - Scanning ATIP/ADIP (") + lblProgress1->text() + QStringLiteral(" %)"); break;
-    case 2: title = QStringLiteral("Velkor2 - Testing Performance (") + lblProgress2->text() + QStringLiteral(" %)"); break;
+    case test_page::Bler: title = QStringLiteral("Velkor2 - Scanning BLER (") + lblProgress0->text() + QStringLiteral(" %)"); break;
+    case test_page::Atip: title = QStringLiteral("Velkor2 - Scanning ATIP/ADIP (") + lblProgress1->text() + QStringLiteral(" %)"); break;
+    case test_page::Performance: title = QStringLiteral("Velkor2 - Testing Performance (") + lblProgress2->text() + QStringLiteral(" %)"); break;
     default: break;
     }
     if (!title.isEmpty()) AppTitle = title;

@@ -41,12 +41,12 @@ ReportFacts TfrmMain::CollectReportFacts(int page) {
     f.MaxWord = Msg(33);
     f.AverageWord = Msg(43);
     f.TotalWord = Msg(44);
-    if (page < 0 || page > 2) return f;
+    if (!test_page::IsTest(page)) return f;
 
     const bool dvd = Device && Device->GetDiscType() >= disc_type::DvdRom;
     f.Facts.push_back({Msg(27), cboDrives->currentText().trimmed()});
     f.Facts.push_back({Msg(28), ReportDiscValue()});
-    f.Facts.push_back({Msg(29), (page == 0 ? cboSpeed0 : cboSpeed1)->currentText()});
+    f.Facts.push_back({Msg(29), (page == test_page::Bler ? cboSpeed0 : cboSpeed1)->currentText()});
     const auto cdRange = [](QSpinBox* m, QSpinBox* s, QSpinBox* fr, QLineEdit* lba, QLabel* pos) {
         return m->text() + QLatin1Char(':') + s->text() + QLatin1Char(':') + fr->text() + QStringLiteral(" (") +
                lba->text() + QStringLiteral(") - ") + pos->text();
@@ -54,7 +54,7 @@ ReportFacts TfrmMain::CollectReportFacts(int page) {
     const auto figures = [](QLabel* name, QLabel* max, QLabel* avg, QLabel* total) {
         return ReportFigures{name->text(), max->text(), avg->text(), total->text()};
     };
-    if (page == 0) {
+    if (page == test_page::Bler) {
         if (dvd) {
             f.Facts.push_back({Msg(30), txtPISum0->text() + QLatin1Char('/') + txtPOSum0->text()});
             f.Facts.push_back({Msg(31), txtLBAS0->text() + QStringLiteral(" - ") + lblCurPos0->text()});
@@ -65,7 +65,7 @@ ReportFacts TfrmMain::CollectReportFacts(int page) {
         }
         f.Figures = {figures(lblStatusC10, lblCurC10, lblAvgC10, lblTotC10),
                      figures(lblStatusC20, lblCurC20, lblAvgC20, lblTotC20)};
-    } else if (page == 1) {
+    } else if (page == test_page::Atip) {
         f.Facts.push_back({Msg(31), dvd ? txtLBAS1->text() + QStringLiteral(" - ") + lblCurPos1->text()
                                         : cdRange(txtMS1, txtSS1, txtFS1, txtLBAS1, lblCurPos1)});
         f.Figures = {figures(lblStatusC11, lblCurC11, lblAvgC11, lblTotC11),
@@ -80,9 +80,9 @@ void TfrmMain::WriteSummaryReport(int page) {
     const QString path = QDir(ReportFolder).filePath(QStringLiteral("Result.txt"));
     if (!IsPlainFileTarget(path)) return;
     const ReportFacts facts = CollectReportFacts(page);
-    QByteArray bytes = page >= 0 && page <= 2 ? SummaryReportBytes(facts) : QByteArray();
+    QByteArray bytes = test_page::IsTest(page) ? SummaryReportBytes(facts) : QByteArray();
     // A test that failed or was stopped is not passed off as a whole result.
-    if (LastResult.Outcome != EngineOutcome::Finished && page >= 0 && page <= 2)
+    if (LastResult.Outcome != EngineOutcome::Finished && test_page::IsTest(page))
         bytes += SummaryReportBytes({{Msg(50), QString::fromStdString(LastResult.Cause)}, {}, {}, {}, {}, {}});
     if (!WriteResultFile(path, bytes)) return;
     if (ShowSummaryRpt) CurrentDesktop().OpenUrl(QUrl::fromLocalFile(path));

@@ -95,9 +95,9 @@ void TfrmMain::cmdStartTestClick() {
     DisableUI();
     bool started = false;
     switch (pgFun->currentIndex()) {
-    case 0: started = StartBlerTest(); break;
-    case 1: started = StartAtipTest(); break;
-    case 2: started = StartPerfTest(); break;
+    case test_page::Bler: started = StartBlerTest(); break;
+    case test_page::Atip: started = StartAtipTest(); break;
+    case test_page::Performance: started = StartPerfTest(); break;
     default: break;
     }
     if (!started) {
@@ -146,7 +146,7 @@ bool TfrmMain::StartBlerTest() {
     SameSums = piSum == poSum;
     prm.SampleCount = SampleCount.get();
     prm.ErrorCount = ErrorCount.get();
-    prm.Reporter = Reporter(0);
+    prm.Reporter = Reporter(test_page::Bler);
     prm.CDList = BlerCDList.get();
     prm.PIPOList = BlerPIPOList.get();
     prm.PIList = BlerPIList.get();
@@ -164,7 +164,7 @@ bool TfrmMain::StartBlerTest() {
     SetChartTitleText(chBLER1, first);
     SetChartTitleText(chBLER2, second);
     BlerThd = std::make_unique<BlerThread>(&BlerPrm);
-    LastTestPage = 0;
+    LastTestPage = test_page::Bler;
     BlerThd->Start();
     return true;
 }
@@ -199,7 +199,7 @@ bool TfrmMain::StartAtipTest() {
     AtipList = std::make_unique<AtipSampleList>();
     ATIPSeries1->Clear();
     ATIPSeries2->Clear();
-    prm.Reporter = Reporter(1);
+    prm.Reporter = Reporter(test_page::Atip);
     prm.List = AtipList.get();
     prm.Color1 = Atip1Color;
     prm.Color2 = Atip2Color;
@@ -212,7 +212,7 @@ bool TfrmMain::StartAtipTest() {
     SetChartTitleText(chATIP1, dvd ? QStringLiteral("ADER %") : QStringLiteral("ATER %"));
     SetChartTitleText(chATIP2, dvd ? QStringLiteral("Cont. ADER") : QStringLiteral("Cont. ATER"));
     AtipThd = std::make_unique<AtipThread>(&AtipPrm);
-    LastTestPage = 1;
+    LastTestPage = test_page::Atip;
     AtipThd->Start();
     return true;
 }
@@ -235,7 +235,7 @@ bool TfrmMain::StartPerfTest() {
     prm.Device = Device.get();
     prm.IsDVD = Device && Device->GetDiscType() >= disc_type::DvdRom;
     prm.TestWrite = chkTestWrite->isChecked();
-    prm.Reporter = Reporter(2);
+    prm.Reporter = Reporter(test_page::Performance);
     prm.Color = PerfColor;
     prm.TestKind = PerfKind;
 
@@ -253,7 +253,7 @@ bool TfrmMain::StartPerfTest() {
     if (PerfKind == ptStartTest || PerfKind == ptTxRate) ClearPerfChart();
     PerfPrm = prm;
     PerfThd = std::make_unique<PerfThread>(&PerfPrm);
-    LastTestPage = 2;
+    LastTestPage = test_page::Performance;
     PerfThd->Start();
     return true;
 }
@@ -275,9 +275,9 @@ bool TfrmMain::ConfirmDiscWrite(bool simulation) {
 void TfrmMain::cmdStopTestClick() {
     EngineThread* worker = nullptr;
     switch (pgFun->currentIndex()) {
-    case 0: worker = BlerThd.get(); break;
-    case 1: worker = AtipThd.get(); break;
-    case 2: worker = PerfThd.get(); break;
+    case test_page::Bler: worker = BlerThd.get(); break;
+    case test_page::Atip: worker = AtipThd.get(); break;
+    case test_page::Performance: worker = PerfThd.get(); break;
     default: break;
     }
     if (worker) worker->Terminate();
@@ -325,22 +325,22 @@ void TfrmMain::ThreadDone(const EngineResult& result) {
     PerfThd.reset();
     if (closing_) return;
 
-    if (page == 0) {
+    if (page == test_page::Bler) {
         lblCurMax0->setText(Msg(6));
-        RebuildChart(0, true);
-        RebuildChart(0, false);
+        RebuildChart(test_page::Bler, true);
+        RebuildChart(test_page::Bler, false);
         if (chkRmvSP0->isChecked()) RemoveSpike();
-    } else if (page == 1) {
+    } else if (page == test_page::Atip) {
         lblCurMax1->setText(Msg(42));
         if (!chkRTChart1->isChecked()) {
-            RebuildChart(1, true);
-            RebuildChart(1, false);
+            RebuildChart(test_page::Atip, true);
+            RebuildChart(test_page::Atip, false);
         } else if (AtipList) {
             // The worker drew the points itself; the maxima come from the list.
             ShowAtipMaximum(true);
             ShowAtipMaximum(false);
         }
-    } else if (page == 2) {
+    } else if (page == test_page::Performance) {
         PerfKind = ptStartTest;
     }
     // A test that did not complete says how it ended; a failure its cause, even where its last

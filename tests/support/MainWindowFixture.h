@@ -16,6 +16,7 @@
 #include "support/ScopedRegistry.h"
 #include "sim/SimMachine.h"
 #include "sim/models/Profiles.h"
+#include "ui/PageReporter.h"
 #include "ui/TfrmMain.h"
 #include "ui/common/QtMessagePump.h"
 
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string_view>
 
 namespace velkor::test {
 
@@ -38,6 +40,9 @@ inline QApplication& TestApplication() {
     return *app;
 }
 
+// An engine's write to a label the page does not show fails the test that made it.
+inline void FailOnLabelMiss(std::string_view name) { ADD_FAILURE() << "no label for " << name; }
+
 class MainWindowTest : public ::testing::Test {
 protected:
     // The message pump as the program installs it: long main-thread work (status texts, waits
@@ -45,6 +50,7 @@ protected:
     MainWindowTest() : guard_(desktop_) {
         TestApplication();
         ui::InstallQtMessagePump();
+        ui::PageReporter::SetMissHandler(&FailOnLabelMiss);
     }
     ~MainWindowTest() override { window_.reset(); }
 

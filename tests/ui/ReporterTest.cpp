@@ -4,13 +4,18 @@
 #include "engines/BlerThread.h"
 #include "support/QtWait.h"
 #include "ui/ChartSeries.h"
+#include "ui/PageReporter.h"
+#include "ui/TestPage.h"
 
 #include <QLabel>
 #include <QThread>
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <atomic>
+#include <string>
+#include <vector>
 #include <thread>
 
 namespace velkor::test {
@@ -61,6 +66,43 @@ TEST_F(ReporterTest, AWorkersReportsReachThePageOnTheWindowsThread) {
     EXPECT_EQ(w.ATIPSeries1->Label(0), QStringLiteral("00:02:00"));
     EXPECT_EQ(w.ATIPSeries2->Value(0), 1.0);
     EXPECT_EQ(w.PERFSeries->dataCount(), 1);
+}
+
+// The names each page's engines write (the window's thread may write them directly).
+TEST_F(ReporterTest, EveryLabelAnEngineWritesIsOnItsPage) {
+    ui::TfrmMain& w = *window_;
+    const std::vector<std::string_view> scan = {label::CurC1, label::CurC2, label::AvgC1,     label::AvgC2,
+                                                label::TotC1, label::TotC2, label::CurSpeedX, label::CurPos,
+                                                label::Progress};
+    std::vector<std::string_view> bler = scan;
+    bler.insert(bler.end(), {label::Sampling, label::Errors});
+    const std::vector<std::string_view> perf = {
+        label::TxStart, label::TxCur,   label::TxEnd,   label::TxAvg,   label::RandMax, label::RandAvg, label::Max13,
+        label::Avg13,   label::FullMax, label::FullAvg, label::LTLMax,  label::LTLAvg,  label::Progress};
+    const std::pair<int, std::vector<std::string_view>> pages[] = {
+        {ui::test_page::Bler, bler}, {ui::test_page::Atip, scan}, {ui::test_page::Performance, perf}};
+    for (const auto& [page, names] : pages) {
+        for (std::string_view name : names) {
+            const std::string text = "p" + std::to_string(page) + std::string(name);
+            w.Reporter(page)->SetLabel(name, text);
+            const QString shown = QString::fromStdString(text);
+            const QList<QLabel*> labels = w.findChildren<QLabel*>();
+            EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == shown; }))
+                << "page " << page << ": " << name;
+        }
+    }
+}
+
+std::vector<std::string> missedLabels;
+
+TEST_F(ReporterTest, AWriteToALabelThePageDoesNotShowIsReported) {
+    missedLabels.clear();
+    const auto previous =
+        ui::PageReporter::SetMissHandler([](std::string_view name) { missedLabels.emplace_back(name); });
+    window_->Reporter(ui::test_page::Performance)->SetLabel(label::CurC1, "1");  // a scan's label
+    window_->Reporter(ui::test_page::Bler)->SetLabel("lblNoSuch", "2");
+    ui::PageReporter::SetMissHandler(previous);
+    EXPECT_EQ(missedLabels, (std::vector<std::string>{"lblCurC1", "lblNoSuch"}));
 }
 
 TEST_F(ReporterTest, AfterClosingAHandOverReturnsWithoutRunning) {

@@ -35,7 +35,7 @@ AtipThread::~AtipThread() { StopAndWait(); }
 void AtipThread::Execute() {
     DiscType = Drive().GetDiscType();
     // No disc or an unknown one takes the CD branch.
-    if (DiscType >= disc_type::DvdRom) {
+    if (disc_type::IsDvd(DiscType)) {
         if (Prm.WriteMode)
             ScanDVDWrite();
         else
@@ -81,7 +81,7 @@ void AtipThread::UpdateStatus() {
     SetLabel(label::AvgC2, FloatToStrF(AvgContErrors, ffFixed, 4, 2));
     SetLabel(label::TotC1, std::to_string(TotErrors));
     SetLabel(label::TotC2, std::to_string(TotContErrors));
-    if (DiscType < disc_type::DvdRom) {
+    if (!disc_type::IsDvd(DiscType)) {
         SetLabel(label::CurSpeedX, FloatToStrF(SpeedKBs / 150.0, ffFixed, 3, 1));
         SetLabel(label::CurPos, Format("%2.2d:%2.2d:%2.2d (%Xh)", Minute, Second, Frame, static_cast<unsigned>(LBA)));
     } else {

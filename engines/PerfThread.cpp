@@ -128,7 +128,7 @@ void PerfThread::SpinUp() {
     timer.Stop();
 }
 
-bool PerfThread::OnDvd() const { return DiscType > disc_type::LastCd; }
+bool PerfThread::OnDvd() const { return disc_type::IsDvd(DiscType); }
 
 void PerfThread::Refuse(const std::string& cause) {
     SetStatus(cause);

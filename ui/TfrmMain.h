@@ -24,6 +24,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -656,10 +657,15 @@ private:
     bool StartAtipTest();
     bool StartPerfTest();
     bool ConfirmDiscWrite(bool simulation);
+    // The disc's type, asked of the drive once per start (a wait for readiness of up to 120 s,
+    // then 4-6 commands): the range detection, the parameter record and the write question
+    // share it. Outside a start every call asks the drive.
+    uint8_t DiscTypeOfStart();
+    std::optional<uint8_t>* startDiscType_ = nullptr;
     bool closing_ = false;
     // TfrmMainSummaryReport.cpp: what the report and the picture's band say about the last test.
     ReportFacts CollectReportFacts(int page);
-    QString ReportDiscValue();
+    QString ReportDiscValue(uint8_t code);
     // TfrmMainSaveResults.cpp: the last tests' lists as the charts, the files and the maxima read them.
     ResultLists CurrentResultLists() const;
     // True, after saying so, when the last test of page left no sample to write.

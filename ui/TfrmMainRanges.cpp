@@ -88,7 +88,7 @@ int TfrmMain::DetectDiscSize() {
     if (!Device) return 0;
     DriveOperation operation(*this);
     if (!ReadyForSize(*this, Msg(14))) return 0;
-    const int code = Device->GetDiscType();
+    const int code = DiscTypeOfStart();
     std::int64_t size = 0;
     if (code == kDvdPlusRw) {
         if (!Device->IsFormatted()) {
@@ -119,7 +119,7 @@ int TfrmMain::DetectDiscRawSize() {
     if (!ReadyForSize(*this, Msg(19))) return 0;
     const int size = static_cast<int>(Device->GetCapacity());
     QString message = Msg(20) + QStringLiteral(" : ") + QString::number(size) + QLatin1Char(' ') + Msg(17);
-    if (Device->GetDiscType() == kDvdPlusRw && !Device->IsFormatted()) message += QStringLiteral(" (") + Msg(21) + QLatin1Char(')');
+    if (DiscTypeOfStart() == kDvdPlusRw && !Device->IsFormatted()) message += QStringLiteral(" (") + Msg(21) + QLatin1Char(')');
     SetStatus(message);
     return size;
 }

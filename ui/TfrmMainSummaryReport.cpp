@@ -18,15 +18,14 @@
 
 namespace velkor::ui {
 
-QString TfrmMain::ReportDiscValue() {
-    const uint8_t code = Device ? Device->GetDiscType() : disc_type::NoMedium;
+QString TfrmMain::ReportDiscValue(uint8_t code) {
     QString description;
     if (code == disc_type::NoMedium) {
         description = Msg(11);
     } else if (code == disc_type::Unknown) {
         description = Msg(10);
     } else {
-        if (code <= disc_type::LastCd)
+        if (!disc_type::IsDvd(code))
             description = QString::number(Device->GetATIPTime(1)) + QLatin1Char(':') + QString::number(Device->GetATIPTime(0));
         else
             description = DriveText(Device->GetMediaIDText(code));
@@ -43,9 +42,11 @@ ReportFacts TfrmMain::CollectReportFacts(int page) {
     f.TotalWord = Msg(44);
     if (!test_page::IsTest(page)) return f;
 
-    const bool dvd = Device && Device->GetDiscType() >= disc_type::DvdRom;
+    // Asked once: each ask waits for readiness and sends 4-6 commands.
+    const uint8_t code = Device ? Device->GetDiscType() : disc_type::NoMedium;
+    const bool dvd = disc_type::IsDvd(code);
     f.Facts.push_back({Msg(27), cboDrives->currentText().trimmed()});
-    f.Facts.push_back({Msg(28), ReportDiscValue()});
+    f.Facts.push_back({Msg(28), ReportDiscValue(code)});
     f.Facts.push_back({Msg(29), (page == test_page::Bler ? cboSpeed0 : cboSpeed1)->currentText()});
     const auto cdRange = [](QSpinBox* m, QSpinBox* s, QSpinBox* fr, QLineEdit* lba, QLabel* pos) {
         return m->text() + QLatin1Char(':') + s->text() + QLatin1Char(':') + fr->text() + QStringLiteral(" (") +

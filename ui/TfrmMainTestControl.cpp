@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -93,6 +94,9 @@ void TfrmMain::cmdStartTestClick() {
     // A disc refresh or size detection is talking to the drive: a test must not interleave.
     if (DriveBusy()) return;
     DisableUI();
+    std::optional<uint8_t> discType;
+    startDiscType_ = &discType;
+    const auto forget = qScopeGuard([this] { startDiscType_ = nullptr; });
     bool started = false;
     switch (pgFun->currentIndex()) {
     case test_page::Bler: started = StartBlerTest(); break;
@@ -111,7 +115,7 @@ bool TfrmMain::StartBlerTest() {
     // Every check comes before the last scan's lists, series and counters are replaced: a
     // refused start leaves its result to the charts, the report and Save.
     BlerParam prm{};
-    const bool dvd = Device && Device->GetDiscType() >= disc_type::DvdRom;
+    const bool dvd = disc_type::IsDvd(DiscTypeOfStart());
     prm.IsDVD = dvd;
     prm.Device = Device.get();
     prm.RealTime = 0;
@@ -173,7 +177,7 @@ bool TfrmMain::StartAtipTest() {
     if (!SyncRangeAtip()) return false;
     // As on the BLER page: the last scan's list and series stay until the start is sure.
     AtipParam prm{};
-    const bool dvd = Device && Device->GetDiscType() >= disc_type::DvdRom;
+    const bool dvd = disc_type::IsDvd(DiscTypeOfStart());
     prm.Device = Device.get();
     prm.IsDVD = dvd;
     prm.RealTime = chkRTChart1->isChecked();
@@ -233,7 +237,7 @@ bool TfrmMain::StartPerfTest() {
     const bool endTooLow = aligned < 32;
     prm.EndLBA = endTooLow ? 0 : aligned - 32;
     prm.Device = Device.get();
-    prm.IsDVD = Device && Device->GetDiscType() >= disc_type::DvdRom;
+    prm.IsDVD = disc_type::IsDvd(DiscTypeOfStart());
     prm.TestWrite = chkTestWrite->isChecked();
     prm.Reporter = Reporter(test_page::Performance);
     prm.Color = PerfColor;
@@ -258,8 +262,15 @@ bool TfrmMain::StartPerfTest() {
     return true;
 }
 
-bool TfrmMain::ConfirmDiscWrite(bool simulation) {
+uint8_t TfrmMain::DiscTypeOfStart() {
+    if (startDiscType_ && *startDiscType_) return **startDiscType_;
     const uint8_t code = Device ? Device->GetDiscType() : disc_type::NoMedium;
+    if (startDiscType_) *startDiscType_ = code;
+    return code;
+}
+
+bool TfrmMain::ConfirmDiscWrite(bool simulation) {
+    const uint8_t code = DiscTypeOfStart();
     const bool writeOnce = (code >= disc_type::FirstCdR && code < disc_type::FirstCdRw) || code == disc_type::DvdMinusR;
     // A simulated write (the drive's test-write bit) leaves a CD-R or DVD-R untouched; other discs
     // ignore the bit or are formatted first, so they are asked about.

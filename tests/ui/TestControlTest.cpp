@@ -3,6 +3,7 @@
 #include "support/QtWait.h"
 
 #include "drive/OSInfo.h"
+#include "drive/OpCodes.h"
 #include "engines/PerfParam.h"
 #include "sim/SimDrive.h"
 #include "ui/ChartSeries.h"
@@ -277,6 +278,30 @@ TEST_F(TestControlTest, PerformanceWriteAsksUnlessTheDriveOnlySimulatesOnAWriteO
     EXPECT_TRUE(desktop_.Boxes.empty());
     EXPECT_TRUE(w.PerfPrm.WriteConfirmed);
     ASSERT_TRUE(WaitIdle());
+}
+
+// The parameter record and the question before writing share one disc-type query (each one
+// waits for readiness and probes the disc's structure).
+TEST_F(TestControlTest, AStartAsksTheDiscTypeOnce) {
+    ui::TfrmMain& w = Window("dvdwriter", "dvd-r-blank");
+    SetRange(1, "0", "1000");
+    w.chkWrite1->setChecked(true);
+    w.chkTestWrite->setChecked(false);
+    const std::pair<int, std::function<void()>> starts[] = {
+        {1, [&] { w.cmdStartTestClick(); }},  // the write scan
+        {2, [&] { w.cmdTxRateClick(); }},
+    };
+    for (const auto& [page, start] : starts) {
+        SCOPED_TRACE(page);
+        w.pgFun->setCurrentIndex(page);
+        desktop_.Boxes.clear();
+        desktop_.BoxAnswers = {ui::BoxResult::No};
+        drive_->ClearLog();
+        start();
+        EXPECT_TRUE(Idle());
+        EXPECT_EQ(desktop_.Boxes.size(), 1u);
+        EXPECT_EQ(drive_->CountOf(opcode::ReadDVDStructure), 1);
+    }
 }
 
 TEST_F(TestControlTest, StopEndsTheRunningScanAndTheReportAndSoundFollow) {

@@ -118,7 +118,7 @@ void TBitSetting::Query() {
     SetStatus(Msg(0));
     const uint8_t code = Device->GetDiscType();
     txtDiscType->setText(DiscName(code));
-    if (code <= disc_type::LastCd) {
+    if (!disc_type::IsDvd(code)) {
         SetStatus(QString());
         return;
     }

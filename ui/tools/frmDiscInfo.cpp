@@ -102,7 +102,7 @@ void TDiscInfo::cmdQueryClick() {
     BeginRows();
     if (!Device) return;
     DiscType = Device->GetDiscType();
-    if (DiscType >= disc_type::DvdRom)
+    if (disc_type::IsDvd(DiscType))
         DvdRows();
     else
         CdRows();

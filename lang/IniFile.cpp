@@ -1,6 +1,6 @@
 #include "lang/IniFile.h"
 
-#include "lang/Windows1252.h"
+#include "lang/codepage/Windows1252.h"
 
 #include <QFile>
 #include <QSaveFile>

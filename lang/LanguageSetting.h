@@ -2,7 +2,7 @@
 // file name, looked for in the program's folder.
 #pragma once
 
-#include "lang/SMLLangRes.h"
+#include "lang/TsmlLangRes.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "sim/SimEnvironment.h"
-#include "ui/TfrmMain.h"
+#include "ui/main/TfrmMain.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/QtMessagePump.h"
 

@@ -2,9 +2,9 @@
 // QCPBars of the same data, rebuilding a chart from a sample list, and deleting the highest bar.
 // Runs offscreen; the figures go to the closing notes of the window's work.
 #include "BenchMachine.h"
-#include "ui/ChartSeries.h"
-#include "ui/SeriesBars.h"
-#include "ui/TfrmMain.h"
+#include "ui/charts/ChartSeries.h"
+#include "ui/charts/SeriesBars.h"
+#include "ui/main/TfrmMain.h"
 
 #include <QApplication>
 #include <QImage>

@@ -3,9 +3,9 @@
 // itself took (the sum of the modelled durations of the commands it answered). Whatever lies
 // between the two is the program's own.
 #include "BenchMachine.h"
-#include "ui/TfrmMain.h"
+#include "ui/main/TfrmMain.h"
 #include "ui/common/QtMessagePump.h"
-#include "ui/tools/frmDriveInfo.h"
+#include "ui/tools/TDriveInfo.h"
 
 #include <QApplication>
 

@@ -2,7 +2,7 @@
 // CD at one sample per 75 blocks), and the picture of a page with that many bars. Runs
 // offscreen; files go to a temporary folder.
 #include "BenchMachine.h"
-#include "ui/TfrmMain.h"
+#include "ui/main/TfrmMain.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

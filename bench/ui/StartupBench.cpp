@@ -2,7 +2,7 @@
 // VELKOR_SIMULATE: the splash, the drive object and its discovery, the drive lines, the
 // settings, the disc description and the first layout. The simulated drives run on the real clock here, as in the program.
 #include "BenchMachine.h"
-#include "ui/TfrmMain.h"
+#include "ui/main/TfrmMain.h"
 
 #include <QApplication>
 

@@ -8,7 +8,7 @@
 #include "sim/SimDrive.h"
 #include "sim/SimMachine.h"
 #include "sim/models/Profiles.h"
-#include "ui/TfrmMain.h"
+#include "ui/main/TfrmMain.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -3,8 +3,8 @@
 
 #include "lang/Form.h"
 #include "lang/ListControls.h"
-#include "lang/SMLFormLangRes.h"
-#include "lang/SMLMsgLangRes.h"
+#include "lang/TsmlFormLangRes.h"
+#include "lang/TsmlMsgLangRes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

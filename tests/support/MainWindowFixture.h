@@ -16,8 +16,8 @@
 #include "support/ScopedRegistry.h"
 #include "sim/SimMachine.h"
 #include "sim/models/Profiles.h"
-#include "ui/PageReporter.h"
-#include "ui/TfrmMain.h"
+#include "ui/main/PageReporter.h"
+#include "ui/main/TfrmMain.h"
 #include "ui/common/QtMessagePump.h"
 
 #include <QApplication>

@@ -4,11 +4,11 @@
 #include "ui/tools/TBitSetting.h"
 #include "ui/tools/TChkUpdate.h"
 #include "ui/tools/TRPC.h"
-#include "ui/tools/frmDiscInfo.h"
-#include "ui/tools/frmDiscLib.h"
-#include "ui/tools/frmDriveInfo.h"
-#include "ui/tools/frmThanks.h"
-#include "ui/tools/frmVLSetup.h"
+#include "ui/tools/TDiscInfo.h"
+#include "ui/tools/TDiscLib.h"
+#include "ui/tools/TDriveInfo.h"
+#include "ui/tools/TThanks.h"
+#include "ui/tools/TVLSetup.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

@@ -7,7 +7,7 @@
 
 #include "engines/BlerRecords.h"
 #include "engines/EngineReporter.h"
-#include "ui/ChartSeries.h"
+#include "ui/charts/ChartSeries.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "support/MainWindowFixture.h"
 
-#include "ui/ChartLook.h"
-#include "ui/ChartSeries.h"
+#include "ui/charts/ChartLook.h"
+#include "ui/charts/ChartSeries.h"
 
 #include <QAction>
 #include <QLabel>

@@ -3,8 +3,8 @@
 
 #include "drive/OSInfo.h"
 #include "platform/MessagePump.h"
-#include "ui/ChartLook.h"
-#include "ui/tools/frmDiscInfo.h"
+#include "ui/charts/ChartLook.h"
+#include "ui/tools/TDiscInfo.h"
 
 #include <QComboBox>
 #include <QLabel>

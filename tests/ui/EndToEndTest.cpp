@@ -3,7 +3,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/QtWait.h"
 
-#include "ui/ChartSeries.h"
+#include "ui/charts/ChartSeries.h"
 
 #include <QComboBox>
 #include <QDir>

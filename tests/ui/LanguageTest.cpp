@@ -1,7 +1,7 @@
 #include "support/MainWindowFixture.h"
 
 #include "lang/ProgramFolder.h"
-#include "lang/SMLMsgLangRes.h"
+#include "lang/TsmlMsgLangRes.h"
 #include "lang/Smlpublic.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "support/MainWindowFixture.h"
 
-#include "ui/ChartSeries.h"
+#include "ui/charts/ChartSeries.h"
 
 #include <qcustomplot.h>
 

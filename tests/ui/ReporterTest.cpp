@@ -3,9 +3,9 @@
 #include "drive/AtapiDevice.h"
 #include "engines/BlerThread.h"
 #include "support/QtWait.h"
-#include "ui/ChartSeries.h"
-#include "ui/PageReporter.h"
-#include "ui/TestPage.h"
+#include "ui/charts/ChartSeries.h"
+#include "ui/main/PageReporter.h"
+#include "ui/results/TestPage.h"
 
 #include <QLabel>
 #include <QThread>

@@ -1,7 +1,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"
 
-#include "ui/ResultPicture.h"
+#include "ui/results/ResultPicture.h"
 
 #include <QComboBox>
 #include <QDir>

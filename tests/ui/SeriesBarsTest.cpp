@@ -1,6 +1,6 @@
 #include "support/MainWindowFixture.h"
 
-#include "ui/SeriesBars.h"
+#include "ui/charts/SeriesBars.h"
 
 #include <QPainter>
 

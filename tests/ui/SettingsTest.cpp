@@ -2,8 +2,8 @@
 #include "support/MainWindowFixture.h"
 
 #include "drive/OSInfo.h"
-#include "ui/ChartLook.h"
-#include "ui/ChartSeries.h"
+#include "ui/charts/ChartLook.h"
+#include "ui/charts/ChartSeries.h"
 
 #include <QAction>
 #include <QCheckBox>

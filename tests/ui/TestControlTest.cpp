@@ -6,7 +6,7 @@
 #include "drive/OpCodes.h"
 #include "engines/PerfParam.h"
 #include "sim/SimDrive.h"
-#include "ui/ChartSeries.h"
+#include "ui/charts/ChartSeries.h"
 
 #include <QCheckBox>
 #include <QComboBox>

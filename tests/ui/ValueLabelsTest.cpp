@@ -3,7 +3,7 @@
 #include "support/MainWindowFixture.h"
 
 #include "ui/tools/TBitSetting.h"
-#include "ui/tools/frmDriveInfo.h"
+#include "ui/tools/TDriveInfo.h"
 
 #include <QFontMetrics>
 #include <QGroupBox>

@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-#include "lang/Windows1252.h"
-
 namespace velkor::ui {
 
 QString Fixed(double value, int precision, int decimals) {
@@ -36,14 +34,6 @@ QString RegionList(uint8_t mask) {
     for (int i = 0; i < 8; ++i)
         if (!(mask & (1u << i))) regions << QString::number(i + 1);
     return regions.join(u',');
-}
-
-QString DriveText(std::string_view bytes) {
-    QString text = DecodeWindows1252(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    // C1 controls remain only where the code page leaves a byte unassigned.
-    for (QChar& c : text)
-        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0)) c = u' ';
-    return text;
 }
 
 }  // namespace velkor::ui

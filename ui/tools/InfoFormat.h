@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <string_view>
 
 namespace velkor::ui {
 
@@ -23,11 +22,5 @@ QString CdSpeed(uint32_t kBs);
 QString Rotation(uint8_t control);
 // The regions a mask allows (bit i clear: region i + 1), "1,2,5"; empty when none.
 QString RegionList(uint8_t mask);
-// A text from a drive or a disc (media ids, makers, identification), wherever it is shown or
-// reported: bytes as Windows-1252 characters, as the drive's maker meant them (0x80 reads "€",
-// not an invisible control); control characters, NUL and the five bytes the code page leaves
-// unassigned shown as blanks, so that nothing a drive sends can hide or cut the rest of a row or
-// break a line.
-QString DriveText(std::string_view bytes);
 
 }  // namespace velkor::ui

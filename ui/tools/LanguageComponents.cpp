@@ -1,6 +1,6 @@
 #include "ui/tools/LanguageComponents.h"
 
-#include "lang/SMLLangRes.h"
+#include "lang/TsmlLangRes.h"
 
 namespace velkor::ui {
 

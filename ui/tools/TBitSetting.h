@@ -16,8 +16,8 @@
 #include <optional>
 #include <string>
 
-#include "lang/SMLFormLangRes.h"
-#include "lang/SMLMsgLangRes.h"
+#include "lang/TsmlFormLangRes.h"
+#include "lang/TsmlMsgLangRes.h"
 #include "ui/tools/ToolWindow.h"
 
 namespace velkor::ui {

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "lang/SMLMsgLangRes.h"
+#include "lang/TsmlMsgLangRes.h"
 #include "ui/tools/ToolWindow.h"
 #include "ui/update/UpdateCheck.h"
 

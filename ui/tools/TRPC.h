@@ -12,8 +12,8 @@
 #include <optional>
 
 #include "drive/RegionState.h"
-#include "lang/SMLFormLangRes.h"
-#include "lang/SMLMsgLangRes.h"
+#include "lang/TsmlFormLangRes.h"
+#include "lang/TsmlMsgLangRes.h"
 #include "ui/tools/ToolWindow.h"
 
 namespace velkor::ui {

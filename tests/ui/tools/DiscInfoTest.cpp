@@ -1,6 +1,6 @@
 // The disc information window on simulated drives and discs.
 #include "GridWindowTest.h"
-#include "ui/tools/frmDiscInfo.h"
+#include "ui/tools/TDiscInfo.h"
 
 namespace velkor {
 namespace {

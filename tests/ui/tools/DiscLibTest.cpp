@@ -1,6 +1,6 @@
 // The supported-media window on simulated drives.
 #include "GridWindowTest.h"
-#include "ui/tools/frmDiscLib.h"
+#include "ui/tools/TDiscLib.h"
 
 #include <QTableWidget>
 

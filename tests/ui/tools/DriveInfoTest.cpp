@@ -1,6 +1,6 @@
 // The drive information window on simulated drives.
 #include "GridWindowTest.h"
-#include "ui/tools/frmDriveInfo.h"
+#include "ui/tools/TDriveInfo.h"
 
 #include "sim/models/IdentifyMemory.h"
 

@@ -16,10 +16,5 @@ TEST(InfoFormat, FixedRoundsToSignificantDigitsFirst) {
     EXPECT_EQ(CdSpeed(175), "0");
 }
 
-TEST(InfoFormat, DriveTextsShowControlCharactersAndNulAsBlanks) {
-    EXPECT_EQ(DriveText(std::string_view("MCC\0\0\x01\x1F" "004\x7F", 11)), "MCC    004 ");
-    EXPECT_EQ(DriveText("\xE9t\xE9"), QString::fromUtf8("été"));
-}
-
 }  // namespace
 }  // namespace velkor::ui

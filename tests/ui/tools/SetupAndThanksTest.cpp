@@ -1,7 +1,7 @@
 // The setup window against a scratch settings file, and the thanks window's links.
 #include "support/ToolWindowFixture.h"
-#include "ui/tools/frmThanks.h"
-#include "ui/tools/frmVLSetup.h"
+#include "ui/tools/TThanks.h"
+#include "ui/tools/TVLSetup.h"
 
 #include "drive/OSInfo.h"
 

@@ -3,7 +3,7 @@
 #include "ui/tools/ToolWindow.h"
 
 #include "drive/OSInfo.h"
-#include "lang/SMLFormLangRes.h"
+#include "lang/TsmlFormLangRes.h"
 
 #include <QGuiApplication>
 #include <QPushButton>

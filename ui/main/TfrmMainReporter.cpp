@@ -1,0 +1,115 @@
+// The engines' reports reach the window through its hand-over queue, drained on its thread.
+#include "ui/main/PageReporter.h"
+#include "ui/main/TfrmMain.h"
+
+#include "engines/AtipThread.h"
+#include "engines/HandOverQueue.h"
+#include "engines/PerfThread.h"
+#include "ui/charts/SeriesBars.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QThread>
+
+#include <atomic>
+
+#include <qcustomplot.h>
+
+namespace velkor::ui {
+namespace {
+
+bool OnWindowThread(const QObject* window) { return QThread::currentThread() == window->thread(); }
+
+void AssertOnMiss([[maybe_unused]] std::string_view name) {
+    Q_ASSERT_X(false, "PageReporter::SetLabel", "an engine wrote a label the page does not show");
+}
+
+std::atomic<PageReporter::MissHandler> missHandler{&AssertOnMiss};
+
+}  // namespace
+
+void PageReporter::Synchronize(const std::function<void()>& handOver) { queue_.Run(handOver); }
+
+void PageReporter::SetLabel(std::string_view name, const std::string& text) {
+    Q_ASSERT_X(OnWindowThread(&window_), "PageReporter::SetLabel", "a label set off the window's thread");
+    if (QLabel* label = LabelNamed(name)) label->setText(QString::fromStdString(text));
+    else missHandler.load()(name);
+}
+
+PageReporter::MissHandler PageReporter::SetMissHandler(MissHandler handler) {
+    return missHandler.exchange(handler ? handler : &AssertOnMiss);
+}
+
+QLabel* PageReporter::LabelNamed(std::string_view name) {
+    for (const auto& [known, label] : labels_)
+        if (known == name) return label;
+    // The engines name a page's label without the page digit ("lblCurC1" is lblCurC10 on the
+    // BLER page); the performance page's names are whole.
+    const QString base = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    QObject* target = window_.FindComponent(base + QString::number(page_));
+    if (!target) target = window_.FindComponent(base);
+    auto* label = qobject_cast<QLabel*>(target);
+    labels_.emplace_back(name, label);
+    return label;
+}
+
+void PageReporter::SetStatus(const std::string& text) {
+    TfrmMain* window = &window_;
+    queue_.Post([window, status = QString::fromStdString(text)] { window->SetStatus(status); });
+}
+
+void PageReporter::AddChartPoint(int series, double value, const std::string& label, uint32_t color) {
+    queue_.Post([this, series, value, text = QString::fromStdString(label), color] {
+        AddPointNow(series, value, text, color);
+    });
+}
+
+void PageReporter::AddPointNow(int series, double value, const QString& label, uint32_t color) {
+    Q_ASSERT(OnWindowThread(&window_));
+    TfrmMain& w = window_;
+    if (page_ == test_page::Performance) {
+        w.perfLabels_->AddLabelled(value, label, 0);
+        w.PERFSeries->addData(w.perfLabels_->Count() - 1, value);
+        w.chPERF->xAxis->setRange(-0.5, std::max(1, w.perfLabels_->Count()) - 0.5);
+        w.chPERF->yAxis->rescale();
+        w.chPERF->replot(QCustomPlot::rpQueuedReplot);
+        return;
+    }
+    ChartSeries* target = page_ == test_page::Bler ? (series == 1 ? w.BLERSeries1 : w.BLERSeries2)
+                                     : (series == 1 ? w.ATIPSeries1 : w.ATIPSeries2);
+    target->AddLabelled(value, label, FromRgb(color));
+    w.RedrawCharts(page_, true, true);
+}
+
+void PageReporter::ThreadDone(const EngineResult& result) {
+    TfrmMain* window = &window_;
+    queue_.Post([window, result] { window->ThreadDone(result); });
+}
+
+void TfrmMain::MakeReporters() {
+    handOvers_ = std::make_unique<HandOverQueue>([this] {
+        // Runs on the posting thread: ask the window's event loop to drain the queue (gone to a
+        // worker left behind at close).
+        QMetaObject::invokeMethod(
+            this, [this] { if (handOvers_) handOvers_->RunPending(); }, Qt::QueuedConnection);
+    });
+    for (int page = 0; page < test_page::Count; ++page) reporters_[page] = std::make_unique<PageReporter>(*this, *handOvers_, page);
+    perfLabels_ = new ChartSeries(this);
+    chPERF->xAxis->setTicker(QSharedPointer<AddressTicker>::create(perfLabels_));
+}
+
+void TfrmMain::ClearPerfChart() {
+    perfLabels_->Clear();
+    PERFSeries->data()->clear();
+    chPERF->replot();
+}
+
+EngineReporter* TfrmMain::Reporter(int page) {
+    return test_page::IsTest(page) ? reporters_[static_cast<std::size_t>(page)].get() : nullptr;
+}
+
+void TfrmMain::CloseHandOvers() {
+    if (handOvers_) handOvers_->Close();
+}
+
+}  // namespace velkor::ui

@@ -1,0 +1,90 @@
+// Status bar panels, message boxes, the tray's progress texts, the scan-done sound and exit.
+#include "ui/main/TfrmMain.h"
+
+#include "platform/MessagePump.h"
+#include "ui/main/PageControl.h"
+#include "ui/common/Desktop.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace velkor::ui {
+namespace {
+
+// The tip of the tray icon holds at most 63 characters.
+constexpr int kTrayTipLength = 63;
+
+}  // namespace
+
+void TfrmMain::SetStatus(const QString& text) {
+    SbarPanel0->setText(text);
+    ProcessMessages();
+}
+
+void TfrmMain::ClearStatus() {
+    SbarPanel0->setText(QString());
+    ProcessMessages();
+}
+
+void TfrmMain::SetDiscStatus(const QString& text) {
+    SbarPanel1->setText(text);
+    ProcessMessages();
+}
+
+void TfrmMain::SetDriverStatus(const QString& text) {
+    SbarPanel2->setText(text);
+    ProcessMessages();
+}
+
+void TfrmMain::ShowError(const QString& text) { ui::ShowError(this, text); }
+
+void TfrmMain::ShowWarning(const QString& text) { ui::ShowWarning(this, text); }
+
+void TfrmMain::SeSkinForm1MinToTray() { tmrUpdateTray->start(); }
+
+void TfrmMain::SeSkinForm1Resize() { tmrUpdateTray->stop(); }
+
+void TfrmMain::tmrUpdateTrayTimer() {
+    if (cmdStartTest->isEnabled()) return;  // no test running
+    QString title;
+    switch (pgFun->currentIndex()) {
+    case test_page::Bler: title = QStringLiteral("Velkor2 - Scanning BLER (") + lblProgress0->text() + QStringLiteral(" %)"); break;
+    case test_page::Atip: title = QStringLiteral("Velkor2 - Scanning ATIP/ADIP (") + lblProgress1->text() + QStringLiteral(" %)"); break;
+    case test_page::Performance: title = QStringLiteral("Velkor2 - Testing Performance (") + lblProgress2->text() + QStringLiteral(" %)"); break;
+    default: break;
+    }
+    if (!title.isEmpty()) AppTitle = title;
+    if (TrayIcon) TrayIcon->setToolTip(AppTitle.left(kTrayTipLength));
+}
+
+void TfrmMain::PlaySoundFile(const QString& fileName) { CurrentDesktop().PlaySound(fileName); }
+
+void TfrmMain::chkRTChart0Click() {
+    if (chkRTChart0->isChecked() && !Initializing) ShowWarning(Msg(40) + QStringLiteral(" \n\n") + Msg(41));
+}
+
+void TfrmMain::cmdExitClick() { close(); }
+
+void TfrmMain::changeEvent(QEvent* event) {
+    Form::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    if (isMinimized() && TrayIcon) {
+        // Minimised: the window goes to the tray, which shows the running test's progress.
+        SeSkinForm1MinToTray();
+        TrayIcon->setToolTip(AppTitle.left(kTrayTipLength));
+        TrayIcon->show();
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized()) hide();
+        });
+    } else if (!isMinimized()) {
+        SeSkinForm1Resize();
+        if (TrayIcon) TrayIcon->hide();
+    }
+}
+
+}  // namespace velkor::ui

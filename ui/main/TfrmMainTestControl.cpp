@@ -1,0 +1,449 @@
+// Test control: starting the test of the page shown, stopping it, and what follows its end.
+#include "ui/main/TfrmMain.h"
+
+#include "drive/AtapiDevice.h"
+#include "drive/IdentifyParser.h"
+#include "engines/AtipThread.h"
+#include "engines/BlerThread.h"
+#include "engines/HandOverQueue.h"
+#include "engines/PerfThread.h"
+#include "ui/charts/ChartLook.h"
+#include "ui/charts/ChartSeries.h"
+#include "ui/common/IntegerText.h"
+#include "ui/main/PageReporter.h"
+#include "ui/common/Desktop.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <optional>
+
+namespace velkor::ui {
+namespace {
+
+// The closing text of a stopped test, as the engines show it.
+constexpr char kCancelledText[] = "Cancelled.";
+
+// An LBA edit: its text read as hexadecimal, the low 32 bits of the number.
+std::optional<uint32_t> HexLba(const QLineEdit* edit) {
+    const auto value = ParseInteger(QStringLiteral("0x") + edit->text());
+    if (!value) return std::nullopt;
+    return static_cast<uint32_t>(static_cast<uint64_t>(*value));
+}
+
+// A speed list: 0 for its first item (the drive's maximum), else the item's number ("16x").
+std::optional<float> ListSpeed(const QComboBox* combo) {
+    if (combo->currentIndex() == 0) return 0.0f;
+    const QString text = combo->currentText();
+    bool ok = false;
+    const float speed = text.left(text.size() - 1).toFloat(&ok);
+    if (!ok) return std::nullopt;
+    return speed;
+}
+
+// The two LBA edits of a range; false, with the conversion error shown, when one holds no number.
+bool ReadRange(TfrmMain& window, const QLineEdit* startEdit, const QLineEdit* endEdit, uint32_t& start, uint32_t& end) {
+    for (const QLineEdit* edit : {startEdit, endEdit}) {
+        if (!HexLba(edit)) {
+            window.ShowError(NotAnIntegerText(edit->text()));
+            return false;
+        }
+    }
+    start = *HexLba(startEdit);
+    end = *HexLba(endEdit);
+    return true;
+}
+
+QString NotAFloatText(const QString& text) {
+    return QStringLiteral("'%1' is not a valid floating point value").arg(text);
+}
+
+}  // namespace
+
+void TfrmMain::ConnectTestControl() {
+    connect(cmdStartTest, &QToolButton::clicked, this, [this] { cmdStartTestClick(); });
+    connect(cmdStopTest, &QToolButton::clicked, this, [this] { cmdStopTestClick(); });
+    connect(cmdSave, &QToolButton::clicked, this, [this] { cmdSaveClick(); });
+    connect(cmdTxRate, &QToolButton::clicked, this, [this] { cmdTxRateClick(); });
+    connect(cmdSeekTest, &QToolButton::clicked, this, [this] { cmdSeekTestClick(); });
+    connect(cmdRandSeek, &QPushButton::clicked, this, [this] { cmdRandSeekClick(); });
+    connect(cmd13Seek, &QPushButton::clicked, this, [this] { cmd13SeekClick(); });
+    connect(cmdFullSeek, &QPushButton::clicked, this, [this] { cmdFullSeekClick(); });
+    connect(cmdLTLSeek, &QPushButton::clicked, this, [this] { cmdLTLSeekClick(); });
+    ReportFolder = QDir::currentPath();
+}
+
+void TfrmMain::cmdStartTestClick() {
+    // A disc refresh or size detection is talking to the drive: a test must not interleave.
+    if (DriveBusy()) return;
+    DisableUI();
+    std::optional<uint8_t> discType;
+    startDiscType_ = &discType;
+    const auto forget = qScopeGuard([this] { startDiscType_ = nullptr; });
+    bool started = false;
+    switch (pgFun->currentIndex()) {
+    case test_page::Bler: started = StartBlerTest(); break;
+    case test_page::Atip: started = StartAtipTest(); break;
+    case test_page::Performance: started = StartPerfTest(); break;
+    default: break;
+    }
+    if (!started) {
+        PerfKind = ptStartTest;
+        EnableUI();
+    }
+}
+
+bool TfrmMain::StartBlerTest() {
+    if (!SyncRangeBler()) return false;
+    // Every check comes before the last scan's lists, series and counters are replaced: a
+    // refused start leaves its result to the charts, the report and Save.
+    BlerParam prm{};
+    const bool dvd = disc_type::IsDvd(DiscTypeOfStart());
+    prm.IsDVD = dvd;
+    prm.Device = Device.get();
+    prm.RealTime = 0;
+    if (!ReadRange(*this, txtLBAS0, txtLBAE0, prm.StartLBA, prm.EndLBA)) return false;
+    const auto speed = ListSpeed(cboSpeed0);
+    if (!speed) {
+        ShowError(NotAFloatText(cboSpeed0->currentText()));
+        return false;
+    }
+    prm.Speed = *speed;
+    const auto piSum = static_cast<int16_t>(txtPISum0->value());
+    const auto poSum = static_cast<int16_t>(txtPOSum0->value());
+    prm.PIPOSum = piSum;
+    prm.PISum = piSum;
+    prm.POSum = poSum;
+    // A sum counts ECC blocks: below one (or a number whose low 16 bits are 0 or negative)
+    // would make the scan divide by it.
+    if (!(prm.StartLBA < prm.EndLBA) || piSum < 1 || poSum < 1) {
+        SetStatus(Msg(4));
+        return false;
+    }
+
+    FreeBlerList();
+    FreeDvdLists();
+    BlerCDList = std::make_unique<BlerSampleList>();
+    BlerPIPOList = std::make_unique<BlerSampleList>();
+    BlerPIList = std::make_unique<BlerSingleSampleList>();
+    BlerPOList = std::make_unique<BlerSingleSampleList>();
+    BLERSeries1->Clear();
+    BLERSeries2->Clear();
+    *SampleCount = 0;
+    SameSums = piSum == poSum;
+    prm.SampleCount = SampleCount.get();
+    prm.ErrorCount = ErrorCount.get();
+    prm.Reporter = Reporter(test_page::Bler);
+    prm.CDList = BlerCDList.get();
+    prm.PIPOList = BlerPIPOList.get();
+    prm.PIList = BlerPIList.get();
+    prm.POList = BlerPOList.get();
+    prm.Color1 = Bler1Color;
+    prm.Color2 = Bler2Color;
+    prm.ErrorColor = BlerErrorColor;
+    BlerPrm = prm;
+
+    lblCurMax0->setText(Msg(5));
+    const QString first = dvd ? QStringLiteral("PI") : QStringLiteral("C1");
+    const QString second = dvd ? QStringLiteral("PIF") : QStringLiteral("C2");
+    lblStatusC10->setText(first);
+    lblStatusC20->setText(second);
+    SetChartTitleText(chBLER1, first);
+    SetChartTitleText(chBLER2, second);
+    BlerThd = std::make_unique<BlerThread>(&BlerPrm);
+    LastTestPage = test_page::Bler;
+    BlerThd->Start();
+    return true;
+}
+
+bool TfrmMain::StartAtipTest() {
+    if (!SyncRangeAtip()) return false;
+    // As on the BLER page: the last scan's list and series stay until the start is sure.
+    AtipParam prm{};
+    const bool dvd = disc_type::IsDvd(DiscTypeOfStart());
+    prm.Device = Device.get();
+    prm.IsDVD = dvd;
+    prm.RealTime = chkRTChart1->isChecked();
+    prm.WriteMode = chkWrite1->isChecked();
+    if (!ReadRange(*this, txtLBAS1, txtLBAE1, prm.StartLBA, prm.EndLBA)) return false;
+    const auto speed = ListSpeed(cboSpeed1);
+    if (!speed) {
+        ShowError(NotAFloatText(cboSpeed1->currentText()));
+        return false;
+    }
+    prm.Speed = *speed;
+    if (!(prm.StartLBA < prm.EndLBA)) {
+        SetStatus(Msg(4));
+        return false;
+    }
+    // The write scan writes (and may format) the disc: nothing is sent before the user agreed.
+    if (prm.WriteMode) {
+        if (!ConfirmDiscWrite(false)) return false;
+        prm.WriteConfirmed = true;
+    }
+
+    FreeAtipList();
+    AtipList = std::make_unique<AtipSampleList>();
+    ATIPSeries1->Clear();
+    ATIPSeries2->Clear();
+    prm.Reporter = Reporter(test_page::Atip);
+    prm.List = AtipList.get();
+    prm.Color1 = Atip1Color;
+    prm.Color2 = Atip2Color;
+    prm.ErrorColor = AtipErrorColor;
+    AtipPrm = prm;
+
+    lblCurMax1->setText(Msg(5));
+    lblStatusC11->setText(dvd ? QStringLiteral("ADER") : QStringLiteral("ATER"));
+    lblStatusC21->setText(QStringLiteral("Cont."));
+    SetChartTitleText(chATIP1, dvd ? QStringLiteral("ADER %") : QStringLiteral("ATER %"));
+    SetChartTitleText(chATIP2, dvd ? QStringLiteral("Cont. ADER") : QStringLiteral("Cont. ATER"));
+    AtipThd = std::make_unique<AtipThread>(&AtipPrm);
+    LastTestPage = test_page::Atip;
+    AtipThd->Start();
+    return true;
+}
+
+bool TfrmMain::StartPerfTest() {
+    PerfParam prm{};
+    const bool blank = Device && Device->IsDiscBlank();
+    QLineEdit* startEdit = blank ? txtLBAS1 : txtLBAS0;
+    QLineEdit* endEdit = blank ? txtLBAE1 : txtLBAE0;
+    if (!(blank ? SyncRangeAtip() : SyncRangeBler())) return false;
+    if (blank) chkWrite2->setChecked(true);
+    prm.WriteMode = blank || chkWrite2->isChecked();
+    uint32_t end = 0;
+    if (!ReadRange(*this, startEdit, endEdit, prm.StartLBA, end)) return false;
+    // The tests stop 32 blocks before the end, on a multiple of 32; an end below that has no
+    // range left (and must not wrap around to the top of the address space).
+    const uint32_t aligned = end - end % 32;
+    const bool endTooLow = aligned < 32;
+    prm.EndLBA = endTooLow ? 0 : aligned - 32;
+    prm.Device = Device.get();
+    prm.IsDVD = disc_type::IsDvd(DiscTypeOfStart());
+    prm.TestWrite = chkTestWrite->isChecked();
+    prm.Reporter = Reporter(test_page::Performance);
+    prm.Color = PerfColor;
+    prm.TestKind = PerfKind;
+
+    if (endTooLow || !(prm.StartLBA < prm.EndLBA)) {
+        SetStatus(Msg(4));
+        return false;
+    }
+    // Only the transfer-rate test writes; the seek tests read.
+    const bool writes = prm.WriteMode && (PerfKind == ptStartTest || PerfKind == ptTxRate);
+    if (writes) {
+        if (!ConfirmDiscWrite(prm.TestWrite)) return false;
+        prm.WriteConfirmed = true;
+    }
+    // Only the kinds that draw the transfer-rate curve start it afresh; a refused start keeps it.
+    if (PerfKind == ptStartTest || PerfKind == ptTxRate) ClearPerfChart();
+    PerfPrm = prm;
+    PerfThd = std::make_unique<PerfThread>(&PerfPrm);
+    LastTestPage = test_page::Performance;
+    PerfThd->Start();
+    return true;
+}
+
+uint8_t TfrmMain::DiscTypeOfStart() {
+    if (startDiscType_ && *startDiscType_) return **startDiscType_;
+    const uint8_t code = Device ? Device->GetDiscType() : disc_type::NoMedium;
+    if (startDiscType_) *startDiscType_ = code;
+    return code;
+}
+
+bool TfrmMain::ConfirmDiscWrite(bool simulation) {
+    const uint8_t code = DiscTypeOfStart();
+    const bool writeOnce = (code >= disc_type::FirstCdR && code < disc_type::FirstCdRw) || code == disc_type::DvdMinusR;
+    // A simulated write (the drive's test-write bit) leaves a CD-R or DVD-R untouched; other discs
+    // ignore the bit or are formatted first, so they are asked about.
+    if (simulation && writeOnce) return true;
+    const QString disc = QString::fromLatin1(AtapiDevice::DiscTypeName(code)).trimmed();
+    const QString text = Msg(46) + QStringLiteral("\n\n") + Msg(27) + QStringLiteral(" : ") +
+                         cboDrives->currentText().trimmed() + QStringLiteral("\n") + Msg(28) +
+                         QStringLiteral(" : ") + disc + QStringLiteral("\n\n") + (writeOnce ? Msg(47) : Msg(48)) +
+                         QStringLiteral("\n\n") + Msg(49);
+    return AskYesNo(this, text, AppTitle);
+}
+
+void TfrmMain::cmdStopTestClick() {
+    EngineThread* worker = nullptr;
+    switch (pgFun->currentIndex()) {
+    case test_page::Bler: worker = BlerThd.get(); break;
+    case test_page::Atip: worker = AtipThd.get(); break;
+    case test_page::Performance: worker = PerfThd.get(); break;
+    default: break;
+    }
+    if (worker) worker->Terminate();
+}
+
+void TfrmMain::cmdTxRateClick() {
+    PerfKind = ptTxRate;
+    cmdStartTestClick();
+}
+
+void TfrmMain::cmdSeekTestClick() {
+    PerfKind = ptSeekTest;
+    cmdStartTestClick();
+}
+
+void TfrmMain::cmdRandSeekClick() {
+    PerfKind = ptRandSeek;
+    cmdStartTestClick();
+}
+
+void TfrmMain::cmd13SeekClick() {
+    PerfKind = pt13Seek;
+    cmdStartTestClick();
+}
+
+void TfrmMain::cmdFullSeekClick() {
+    PerfKind = ptFullSeek;
+    cmdStartTestClick();
+}
+
+void TfrmMain::cmdLTLSeekClick() {
+    PerfKind = ptLTLSeek;
+    cmdStartTestClick();
+}
+
+void TfrmMain::ThreadDone(const EngineResult& result) {
+    LastResult = result;
+    const int page = pgFun->currentIndex();
+    // The text the test closed with: the chart rebuild below ends with "Done.", which must not
+    // pass an unfinished test off as complete.
+    const QString closing = SbarPanel0->text();
+    // The worker's thread has returned: its object can go.
+    BlerThd.reset();
+    AtipThd.reset();
+    PerfThd.reset();
+    if (closing_) return;
+
+    if (page == test_page::Bler) {
+        lblCurMax0->setText(Msg(6));
+        RebuildChart(test_page::Bler, true);
+        RebuildChart(test_page::Bler, false);
+        if (chkRmvSP0->isChecked()) RemoveSpike();
+    } else if (page == test_page::Atip) {
+        lblCurMax1->setText(Msg(42));
+        if (!chkRTChart1->isChecked()) {
+            RebuildChart(test_page::Atip, true);
+            RebuildChart(test_page::Atip, false);
+        } else if (AtipList) {
+            // The worker drew the points itself; the maxima come from the list.
+            ShowAtipMaximum(true);
+            ShowAtipMaximum(false);
+        }
+    } else if (page == test_page::Performance) {
+        PerfKind = ptStartTest;
+    }
+    // A test that did not complete says how it ended; a failure its cause, even where its last
+    // status text was another. The report repeats it.
+    const bool failed = result.Outcome == EngineOutcome::Failed;
+    // A stop may end a test before it showed its closing text (during the drive's start-up).
+    if (result.Outcome == EngineOutcome::Cancelled) LastResult.Cause = kCancelledText;
+    else if (failed && result.Cause.empty()) LastResult.Cause = closing.toStdString();
+    if (result.Outcome != EngineOutcome::Finished) SetStatus(QString::fromStdString(LastResult.Cause));
+
+    EnableUI();
+    const QString sound = QString::fromStdString(OSInfo::ReadStr("Velkor", "ScanDone_SoundFile", ""));
+    WriteSummaryReport(page);
+    // The scan-done sound would tell a user away from the screen that all went well.
+    if (!sound.isEmpty() && !failed) PlaySoundFile(sound);
+}
+
+void TfrmMain::EnableUI() {
+    tmrCheckDisc->start();
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdStartTest, cmdSave, cmdCombine, cmdSplit}) w->setEnabled(true);
+    cmdStopTest->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{chkRTChart0, mnuMain, pgSetting, pgInfo, pgFun, cboDrives,
+                                                      cmdSetup, cmdChkUpdate})
+        w->setEnabled(true);
+    tmrUpdateTray->stop();
+    AppTitle = QStringLiteral("Velkor2");
+    if (TrayIcon) TrayIcon->setToolTip(AppTitle);
+}
+
+void TfrmMain::DisableUI() {
+    tmrCheckDisc->stop();
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdStartTest, cmdSave, cmdCombine, cmdSplit}) w->setEnabled(false);
+    cmdStopTest->setEnabled(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{chkRTChart0, mnuMain, pgSetting, pgInfo, pgFun, cboDrives,
+                                                      cmdSetup, cmdChkUpdate})
+        w->setEnabled(false);
+}
+
+void TfrmMain::FreeBlerList() { BlerCDList.reset(); }
+
+void TfrmMain::FreeDvdLists() {
+    BlerPIPOList.reset();
+    BlerPIList.reset();
+    BlerPOList.reset();
+}
+
+void TfrmMain::FreeAtipList() { AtipList.reset(); }
+
+void TfrmMain::EndRunningTest() {
+    closing_ = true;
+    const auto running = [this]() -> EngineThread* {
+        if (BlerThd) return BlerThd.get();
+        if (AtipThd) return AtipThd.get();
+        return PerfThd.get();
+    };
+    if (EngineThread* worker = running()) {
+        worker->Terminate();
+        // Hand-overs keep running so the worker reaches its end; its completion resets it.
+        QDeadlineTimer deadline(CloseWaitMs);
+        while (running() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    CloseHandOvers();
+    if (!running()) return;
+    // Still inside a drive command: joining would hang the program. The worker is left behind
+    // with everything it may still touch, and frees it when the command returns; until then its
+    // hand-overs, status texts and completion go into the closed queue.
+    struct Leftovers {
+        std::unique_ptr<AtapiDevice> Device;
+        std::unique_ptr<BlerSampleList> BlerCDList, BlerPIPOList;
+        std::unique_ptr<BlerSingleSampleList> BlerPIList, BlerPOList;
+        std::unique_ptr<AtipSampleList> AtipList;
+        std::shared_ptr<std::atomic<int32_t>> SampleCount, ErrorCount;
+        std::unique_ptr<HandOverQueue> HandOvers;
+        std::array<std::unique_ptr<PageReporter>, 3> Reporters;
+    };
+    auto left = std::make_shared<Leftovers>();
+    left->Device = std::move(Device);
+    left->BlerCDList = std::move(BlerCDList);
+    left->BlerPIPOList = std::move(BlerPIPOList);
+    left->BlerPIList = std::move(BlerPIList);
+    left->BlerPOList = std::move(BlerPOList);
+    left->AtipList = std::move(AtipList);
+    left->SampleCount = SampleCount;
+    left->ErrorCount = ErrorCount;
+    left->HandOvers = std::move(handOvers_);
+    left->Reporters = std::move(reporters_);
+    std::unique_ptr<EngineThread> worker;
+    if (BlerThd) worker = std::move(BlerThd);
+    else if (AtipThd) worker = std::move(AtipThd);
+    else worker = std::move(PerfThd);
+    EngineThread::LeaveBehind(std::move(worker), std::move(left));
+}
+
+}  // namespace velkor::ui

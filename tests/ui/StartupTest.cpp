@@ -7,6 +7,7 @@
 #include "platform/ScsiDevice.h"
 #include "ui/ProgramEntry.h"
 #include "ui/TSplash.h"
+#include "ui/common/DriveText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -197,6 +198,18 @@ TEST_F(StartupTest, DriveLinesShowTheAddressDeviceNameProductAndRevision) {
         }
         EXPECT_EQ(w->SbarPanel2->text(), spti ? QStringLiteral("Driver : SPTI") : QStringLiteral("Driver : ASPI"));
     }
+}
+
+TEST_F(StartupTest, ADrivesOwnBytesReadInTheDriveListAsEverywhereElse) {
+    // 0x80 and 0x92 are the maker's euro sign and apostrophe, not bytes to be lost as invalid UTF-8.
+    DriveModel drive = *DriveProfile("dvdwriter");
+    drive.Product = "SIM \x80\x92 DVD";
+    machine_.AddDrive("/dev/sr0", ScsiAddress{0, 0, 0, 0}, drive, *DiscProfile("cdr"));
+    ++drives_;
+    ui::TfrmMain& w = MakeWindow();
+    const QString shown = ui::DriveText("SIM \x80\x92 DVD");
+    EXPECT_EQ(shown, QString::fromUtf8("SIM \u20ac\u2019 DVD"));
+    EXPECT_TRUE(w.cboDrives->itemText(0).contains(shown)) << w.cboDrives->itemText(0).toStdString();
 }
 
 TEST_F(StartupTest, TheSplashShowsTheVersionAndClosesOnItsTimer) {

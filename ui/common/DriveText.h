@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace velkor::ui {
@@ -13,5 +15,11 @@ namespace velkor::ui {
 // unassigned shown as blanks, so that nothing a drive sends can hide or cut the rest of a row or
 // break a line.
 QString DriveText(std::string_view bytes);
+
+// The same of a fixed field that a NUL may end early (vendor, product, revision).
+template <std::size_t N>
+QString FieldText(const char (&field)[N]) {
+    return DriveText(std::string_view(field, ::strnlen(field, N)));
+}
 
 }  // namespace velkor::ui

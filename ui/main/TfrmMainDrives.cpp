@@ -3,6 +3,7 @@
 
 #include "drive/AtapiDevice.h"
 #include "drive/AccessDenied.h"
+#include "ui/common/DriveText.h"
 
 #include <QAction>
 #include <QByteArray>
@@ -19,9 +20,10 @@ namespace {
 QString DriveLine(const DriveEntry& entry) {
     const char* root = entry.RootPath;
     const char* slash = std::strrchr(root, '/');
-    const char* name = slash ? slash + 1 : root;
-    return QString::asprintf("%2d-%d-%d-%d %.16s%24.31s %4.4s", entry.HostAdapter, entry.PathId, entry.Target,
-                             entry.Lun, name, entry.VendorProduct, entry.Revision);
+    const QString name = QString::fromUtf8(slash ? slash + 1 : root).left(16);
+    return QString::asprintf("%2d-%d-%d-%d ", entry.HostAdapter, entry.PathId, entry.Target, entry.Lun) + name +
+           FieldText(entry.VendorProduct).left(31).rightJustified(24) + QLatin1Char(' ') +
+           FieldText(entry.Revision).left(4).rightJustified(4);
 }
 
 }  // namespace

@@ -56,11 +56,6 @@ QString AnswerText(AnswerView answer, size_t pos, size_t n) {
     return shown.trimmed();
 }
 
-template <size_t N>
-QString FieldText(const char (&field)[N]) {
-    return DriveText(std::string_view(field, ::strnlen(field, N)));
-}
-
 QString BusName(int8_t type, const QString& unknown) {
     switch (type) {
     case 0: return unknown;

@@ -20,11 +20,13 @@ int StatusOf(const QNetworkReply& reply) {
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
-bool IsRedirectStatus(int status) { return status >= 300 && status < 400; }
+// The statuses that send the client elsewhere through their Location.
+bool IsRedirectStatus(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
-// A status that is not the answer itself: a redirect, or an interim (1xx) status, which a reply
-// that ended without any answer also shows.
-bool IsInterimStatus(int status) { return (status >= 100 && status < 200) || IsRedirectStatus(status); }
+// An interim (1xx) status, which a reply that ended without any answer also shows.
+bool IsInterimStatus(int status) { return status >= 100 && status < 200; }
 
 }  // namespace
 
@@ -40,10 +42,8 @@ FileFetch::~FileFetch() { Release(); }
 void FileFetch::Start(const QUrl& url, const QString& path, const FetchLimits& limits) {
     Release();
     limits_ = limits;
-    current_ = url;
-    sslErrors_.clear();
     received_ = 0;
-    visited_ = {url};
+    visited_ = {url.adjusted(QUrl::RemoveFragment)};
     connected_ = false;
     QFile::remove(path);
 
@@ -63,20 +63,31 @@ void FileFetch::Start(const QUrl& url, const QString& path, const FetchLimits& l
         return;
     }
 
+    Request(url);
+    deadline_.start(limits_.TimeoutMs);
+}
+
+void FileFetch::Abort() { Release(); }
+
+void FileFetch::Request(const QUrl& url) {
+    DropReply();
+    current_ = url;
+    sslErrors_.clear();
+
     QNetworkRequest request(url);
     // The system's certificate store, peers always verified.
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     request.setSslConfiguration(tls);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects + 1);
+    // Qt 6.4 ends a reply at the second redirect it was told to follow (status 100, no error,
+    // no body), so every redirect comes back here as an answer.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
 
     QNetworkReply* reply = network_.get(request);
     reply_ = reply;
     connect(reply, &QNetworkReply::encrypted, this, &FileFetch::OnConnected);
     connect(reply, &QNetworkReply::metaDataChanged, this, &FileFetch::OnMetaData);
-    connect(reply, &QNetworkReply::redirected, this, &FileFetch::OnRedirected);
     connect(reply, &QNetworkReply::readyRead, this, &FileFetch::OnReadyRead);
     connect(reply, &QNetworkReply::finished, this, &FileFetch::OnFinished);
     connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
@@ -86,10 +97,7 @@ void FileFetch::Start(const QUrl& url, const QString& path, const FetchLimits& l
             sslErrors_ += e.errorString();
         }
     });
-    deadline_.start(limits_.TimeoutMs);
 }
-
-void FileFetch::Abort() { Release(); }
 
 void FileFetch::OnConnected() {
     if (connected_) return;
@@ -97,31 +105,29 @@ void FileFetch::OnConnected() {
     emit Connected();
 }
 
-void FileFetch::OnRedirected(const QUrl& to) {
-    const QUrl target = current_.resolved(to);
-    // Caught here: the reply itself may end a loop as a transfer without error whose status is
-    // an interim one.
+bool FileFetch::Redirected() {
+    const QByteArray location = reply_->rawHeader("Location");
+    if (!IsRedirectStatus(StatusOf(*reply_)) || location.isEmpty()) return false;
+    // The fragment never reaches the server: addresses that differ only there are one.
+    const QUrl target = current_.resolved(QUrl::fromEncoded(location)).adjusted(QUrl::RemoveFragment);
     if (visited_.contains(target)) {
         Fail(tr("the server redirects in a loop (back to %1)").arg(target.toDisplayString()));
-        return;
-    }
-    if (visited_.size() > kMaxRedirects) {
+    } else if (visited_.size() > kMaxRedirects) {
         Fail(tr("the server redirected more than %1 times").arg(kMaxRedirects));
-        return;
-    }
-    visited_.append(target);
-    if (!IsAllowedRedirect(current_, target)) {
+    } else if (!IsAllowedRedirect(current_, target)) {
         Fail(tr("redirect to %1 refused").arg(target.toDisplayString()));
-        return;
+    } else {
+        visited_.append(target);
+        Request(target);  // the redirect's own body is dropped with its reply
     }
-    current_ = target;
-    emit reply_->redirectAllowed();
+    return true;
 }
 
 void FileFetch::OnMetaData() {
     if (!reply_) return;
     OnConnected();
-    if (reply_ && !IsInterimStatus(StatusOf(*reply_))) AnswerAcceptable();
+    if (!reply_ || Redirected()) return;
+    if (!IsInterimStatus(StatusOf(*reply_))) AnswerAcceptable();
 }
 
 bool FileFetch::AnswerAcceptable() {
@@ -144,7 +150,7 @@ bool FileFetch::AnswerAcceptable() {
 void FileFetch::OnReadyRead() {
     if (!reply_) return;
     if (IsInterimStatus(StatusOf(*reply_))) {
-        reply_->readAll();  // the body of a redirect is not the file
+        reply_->readAll();  // not the file
         return;
     }
     if (!AnswerAcceptable()) return;
@@ -165,11 +171,11 @@ void FileFetch::OnReadyRead() {
 
 void FileFetch::OnFinished() {
     if (!reply_) return;
-    const int status = StatusOf(*reply_);
-    if (reply_->error() != QNetworkReply::NoError && (status == 0 || IsRedirectStatus(status))) {
+    if (reply_->error() != QNetworkReply::NoError && StatusOf(*reply_) == 0) {
         Fail(sslErrors_.isEmpty() ? reply_->errorString() : tr("secure connection failed: %1").arg(sslErrors_));
         return;
     }
+    if (Redirected()) return;  // in case its headers came only with the end
     OnReadyRead();  // what arrived with the end
     if (!reply_) return;
     if (IsInterimStatus(StatusOf(*reply_))) {
@@ -200,14 +206,18 @@ void FileFetch::Fail(const QString& error) {
     emit Finished(false, error);
 }
 
-void FileFetch::Release() {
-    deadline_.stop();
+void FileFetch::DropReply() {
     if (QNetworkReply* reply = reply_.data()) {
         reply_ = nullptr;
         reply->disconnect(this);
         reply->abort();
         reply->deleteLater();
     }
+}
+
+void FileFetch::Release() {
+    deadline_.stop();
+    DropReply();
     file_.reset();  // an uncommitted file removes its partial data
 }
 

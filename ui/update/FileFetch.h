@@ -1,6 +1,8 @@
 // One GET of an update file into a file on disk, asynchronously on the caller's event loop.
 // The body streams into a temporary file beside the target that only a complete, checked
 // transfer renames into place, so an aborted or failed transfer leaves no file behind.
+// Redirects are followed here, not by the network layer, so that each hop is checked before
+// anything is sent to it, and a loop or an overlong chain is named.
 #pragma once
 
 #include <QList>
@@ -47,14 +49,17 @@ signals:
     void Finished(bool ok, const QString& error);
 
 private:
+    void Request(const QUrl& url);
     void OnConnected();
-    void OnRedirected(const QUrl& to);
+    // True when the answer is a redirect, which is then followed or refused.
+    bool Redirected();
     void OnMetaData();
     void OnReadyRead();
     void OnFinished();
     void Fail(const QString& error);
     // Checks the answer's status and announced length once they are known.
     bool AnswerAcceptable();
+    void DropReply();
     void Release();
 
     QNetworkAccessManager& network_;
@@ -65,7 +70,7 @@ private:
     QUrl current_;
     QString sslErrors_;
     qint64 received_ = 0;
-    QList<QUrl> visited_;  // the first address and each redirect's target
+    QList<QUrl> visited_;  // the first address and each followed redirect's target
     bool connected_ = false;
 };
 

@@ -187,29 +187,92 @@ TEST_F(UpdateCheckTest, AFailedReleaseNoteRequestIsAnErrorNeverTheLatestVersion)
     }
 }
 
-TEST_F(UpdateCheckTest, ARedirectLoopIsNamedInTheLog) {
+// The servers a chain of redirects runs through: 'h' plain HTTP, 's' HTTPS, 'm' an HTTPS mirror.
+struct RedirectServers {
+    RedirectServers() { TrustTestAuthority(); }
+
+    TestHttpServer& operator[](char name) { return name == 'h' ? plain : name == 's' ? secure : mirror; }
+
+    // path on route[0] redirects to route[1] and so on; the last server answers.
+    void Chain(const std::string& route, const QByteArray& path, const HttpAnswer& answer) {
+        auto hop = [&](size_t i) { return i == 0 ? path : "/hop" + QByteArray::number(int(i)) + path; };
+        for (size_t i = 0; i + 1 < route.size(); ++i) {
+            TestHttpServer& next = (*this)[route[i + 1]];
+            (*this)[route[i]].Answer(hop(i), HttpAnswer::Redirect(next.BaseUrl().resolved(QUrl(QString::fromLatin1(hop(i + 1))))));
+        }
+        (*this)[route.back()].Answer(hop(route.size() - 1), answer);
+    }
+
+    TestHttpServer plain;
+    TestHttpServer secure{test::TestCertificates::Get().Trusted};
+    TestHttpServer mirror{test::TestCertificates::Get().Trusted};
+};
+
+// Up to five redirects, across servers too, lead to the note and to the setup, each hop as
+// checked as a first address.
+TEST_F(UpdateCheckTest, RedirectChainsReachTheNoteAndTheSetup) {
+    const char* routes[] = {"hh", "hhh", "hhhhhh", "ss", "sss", "ssssss", "hsm", "hsmsmm"};
+    for (const std::string route : routes) {
+        SCOPED_TRACE(route);
+        RedirectServers servers;
+        servers.Chain(route, "/release.note", HttpAnswer::Ok("2.4.3"));
+        servers.Chain(route, "/VL2Setup2.4.3.exe", HttpAnswer::Ok(QByteArray(5000, 'S')));
+        desktop_.Boxes.clear();
+        desktop_.OpenedUrls.clear();
+        desktop_.BoxAnswers = {BoxResult::Yes};
+        quit_ = false;
+
+        EXPECT_TRUE(Run(Options(servers[route[0]].BaseUrl())));
+
+        EXPECT_EQ(desktop_.Boxes.size(), 1u);  // the question only
+        const QString setup = temp_.path() + "/VL2Setup2.4.3.exe";
+        EXPECT_EQ(desktop_.OpenedUrls, std::vector<QUrl>{QUrl::fromLocalFile(setup)});
+        EXPECT_TRUE(quit_);
+        QFile file(setup);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray(5000, 'S'));
+        EXPECT_EQ(Log(), (QStringList{Msg(8), Msg(9), Msg(0), Msg(1) + "2.4.3", Msg(2), "",
+                                      "File size  5000 , 5000  bytes downloaded", Msg(6)}));
+    }
+}
+
+// More than five redirects, a loop of any length and a hop to where a first request may not go
+// are named in the log, and nothing is asked of the address that was refused.
+TEST_F(UpdateCheckTest, ARedirectLoopAChainTooLongAndARefusedHopAreNamed) {
+    const QByteArray note = "/release.note";
     struct Case {
         const char* name;
-        std::vector<std::pair<QByteArray, QByteArray>> redirects;  // from, to
+        std::vector<std::pair<QByteArray, QByteArray>> redirects;  // from, to (relative to the server)
         const char* reason;
+        size_t requests;  // sent before the refusal
     };
     const Case cases[] = {
-        {"to itself", {{"/release.note", "release.note"}}, "the server redirects in a loop (back to "},
-        {"through another address", {{"/release.note", "a"}, {"/a", "release.note"}},
-         "the server redirects in a loop (back to "},
+        {"six redirects", {{note, "1"}, {"/1", "2"}, {"/2", "3"}, {"/3", "4"}, {"/4", "5"}, {"/5", "6"}},
+         "the server redirected more than 5 times", 6},
+        {"a loop of one", {{note, "release.note"}}, "the server redirects in a loop (back to ", 1},
+        {"a loop of two", {{note, "a"}, {"/a", "release.note"}}, "the server redirects in a loop (back to ", 2},
+        {"a loop of three", {{note, "a"}, {"/a", "b"}, {"/b", "release.note"}},
+         "the server redirects in a loop (back to ", 3},
+        {"a loop after a detour", {{note, "a"}, {"/a", "b"}, {"/b", "c"}, {"/c", "b"}},
+         "the server redirects in a loop (back to ", 4},
+        {"plain HTTP elsewhere", {{note, "http://update.example.org/release.note"}},
+         "redirect to http://update.example.org/release.note refused", 1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TestHttpServer server;
-        for (const auto& [from, to] : c.redirects)
-            server.Answer(from, HttpAnswer::Redirect(server.BaseUrl().resolved(QUrl(QString::fromLatin1(to)))));
-        desktop_.Boxes.clear();
-        EXPECT_FALSE(Run(Options(server.BaseUrl())));
-        EXPECT_EQ(desktop_.BoxTexts(), std::vector<QString>{Msg(4)});
-        ASSERT_GE(Log().size(), 2);
-        EXPECT_EQ(Log()[Log().size() - 2], Msg(10));
-        EXPECT_TRUE(Log().last().startsWith(c.reason)) << Log().last().toStdString();
-        EXPECT_FALSE(Files().contains("release.note"));
+    TrustTestAuthority();
+    for (const bool tls : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (tls ? " over HTTPS" : " over HTTP"));
+            TestHttpServer server(tls ? std::optional(test::TestCertificates::Get().Trusted) : std::nullopt);
+            for (const auto& [from, to] : c.redirects)
+                server.Answer(from, HttpAnswer::Redirect(server.BaseUrl().resolved(QUrl(QString::fromLatin1(to)))));
+            desktop_.Boxes.clear();
+            EXPECT_FALSE(Run(Options(server.BaseUrl())));
+            ASSERT_GE(Log().size(), 2);
+            EXPECT_EQ(Log()[Log().size() - 2], Msg(10));
+            EXPECT_TRUE(Log().last().startsWith(c.reason)) << Log().last().toStdString();
+            EXPECT_EQ(server.Requests.size(), c.requests);
+            EXPECT_FALSE(Files().contains("release.note"));
+        }
     }
 }
 
@@ -261,11 +324,14 @@ TEST_F(UpdateCheckTest, AFailedSetupDownloadLeavesNoFileAndIsNeverOpened) {
     growsTooLarge.WithoutLength = true;
     HttpAnswer cutShort = HttpAnswer::Ok(QByteArray(100, 'S'));
     cutShort.AnnouncedLength = 900;
+    HttpAnswer toItself = HttpAnswer::Error(302, "Found");
+    toItself.Headers.push_back({"Location", "VL2Setup2.5.0.exe"});
     const Case cases[] = {
         {"404", HttpAnswer::Error(404, "Not Found", "<html>"), "404"},
         {"announced beyond the cap", announcedTooMuch, "announced"},
         {"body beyond the cap", growsTooLarge, "larger"},
         {"shorter than announced", cutShort, ""},
+        {"redirect to itself", toItself, "loop"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

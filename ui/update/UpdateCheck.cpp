@@ -95,13 +95,17 @@ void UpdateCheck::RequestNote() {
                  options_.TempDir + QString::fromLatin1(kReleaseNoteName), options_.Note);
 }
 
+void UpdateCheck::RequestFailed(const QString& error) {
+    // The log names the cause, which may be the user's own network as well as the server: no box
+    // blames either, and the window stays open so that the log can be read.
+    AddLog(text_(10));
+    AddLog(error);
+    running_ = false;
+}
+
 void UpdateCheck::NoteFetched(bool ok, const QString& error) {
     if (!ok) {
-        // The window stays open with its log, so the reason can be read.
-        AddLog(text_(10));
-        AddLog(error);
-        running_ = false;
-        ShowError(boxParent_, text_(4));
+        RequestFailed(error);
         return;
     }
     AddLog(text_(0));
@@ -155,10 +159,7 @@ void UpdateCheck::OnProgress(qint64 announced, qint64 received) {
 
 void UpdateCheck::SetupFetched(bool ok, const QString& error) {
     if (!ok) {
-        AddLog(text_(10));
-        AddLog(error);
-        ShowError(boxParent_, text_(7));
-        End();
+        RequestFailed(error);
         return;
     }
     AddLog(text_(6));

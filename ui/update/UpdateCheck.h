@@ -67,6 +67,8 @@ private:
     void ReplaceLastLog(const QString& line);
     void After(int ms, std::function<void()> next);
     void RequestNote();
+    // A request that brought no file: its cause goes to the log, and the check stops there.
+    void RequestFailed(const QString& error);
     void NoteFetched(bool ok, const QString& error);
     void ReadNote();
     void DownloadSetup(const QString& name);

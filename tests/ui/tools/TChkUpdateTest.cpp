@@ -17,10 +17,11 @@ using test::HttpAnswer;
 
 class TChkUpdateTest : public ToolWindowFixture {
 protected:
-    void Open() {
+    // The check asks server, or server_ when none is given.
+    void Open(const QUrl& server = QUrl()) {
         window_ = std::make_unique<TChkUpdate>(nullptr);
         UpdateCheckOptions& o = window_->Check().Options();
-        o.Server = server_.BaseUrl();
+        o.Server = server.isEmpty() ? server_.BaseUrl() : server;
         o.LocalVersion = QStringLiteral("2.4.2");
         o.TempDir = temp_.path() + QLatin1Char('/');
         o.PauseMs = 0;
@@ -41,6 +42,31 @@ TEST_F(TChkUpdateTest, TheCheckStartsByItselfAndTheWindowClosesWithItsBox) {
     EXPECT_EQ(window_->Memo1->toPlainText(), "Connecting server ...\nConnected\nChecking version ...");
     EXPECT_EQ(desktop_.BoxTexts(), std::vector<QString>{"Your Velkor is the lastest version ! "});
     EXPECT_EQ(window_->windowTitle(), "Checking Update");
+}
+
+// A failed request, for the note or for the setup, is told in the log with no box, and the
+// window stays open until the user closes it.
+TEST_F(TChkUpdateTest, AFailedRequestLeavesTheWindowOpenWithItsCauseAndNoBox) {
+    struct Case {
+        const char* name;
+        QByteArray note;  // empty: the note itself is not found
+        size_t boxes;     // the question before the download
+    };
+    const Case cases[] = {{"note", "", 0}, {"setup", "3.0", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestHttpServer server;  // any other file: 404
+        if (!c.note.isEmpty()) server.Answer("/release.note", HttpAnswer::Ok(c.note));
+        desktop_.Boxes.clear();
+        desktop_.BoxAnswers = {BoxResult::Yes};
+        Open(server.BaseUrl());
+        ASSERT_TRUE(test::WaitUntil([this] { return window_->Memo1->toPlainText().contains("Connection failed !"); }));
+        test::Settle(300);
+        EXPECT_TRUE(window_->isVisible());
+        const QString log = window_->Memo1->toPlainText();
+        EXPECT_TRUE(log.endsWith("Connection failed !\nthe server answered HTTP 404 Not Found")) << log.toStdString();
+        EXPECT_EQ(desktop_.Boxes.size(), c.boxes);
+    }
 }
 
 TEST_F(TChkUpdateTest, ClosingTheWindowStopsTheDownloadAndLeavesNoFile) {

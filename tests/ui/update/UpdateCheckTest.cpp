@@ -58,6 +58,10 @@ protected:
 
     // Runs one check to its end; true when it asked to close its window.
     bool Run(const UpdateCheckOptions& options) {
+        desktop_.Boxes.clear();
+        desktop_.OpenedUrls.clear();
+        closed_ = false;
+        quit_ = false;
         check_ = std::make_unique<UpdateCheck>(Msg, options);
         QObject::connect(check_.get(), &UpdateCheck::CloseRequested, [this] { closed_ = true; });
         QObject::connect(check_.get(), &UpdateCheck::QuitRequested, [this] { quit_ = true; });
@@ -68,6 +72,16 @@ protected:
 
     QStringList Files() const { return QDir(temp_.path()).entryList(QDir::Files | QDir::Hidden); }
     QStringList Log() const { return check_->Log(); }
+
+    // A failed request ends the log with "Connection failed !" and its cause, shows no box
+    // beyond the boxes before it, and leaves the window open.
+    void ExpectToldInTheLog(const char* cause, size_t boxesBefore = 0) {
+        EXPECT_FALSE(closed_);
+        EXPECT_EQ(desktop_.Boxes.size(), boxesBefore);
+        ASSERT_GE(Log().size(), 2);
+        EXPECT_EQ(Log()[Log().size() - 2], Msg(10));
+        EXPECT_TRUE(Log().last().contains(cause, Qt::CaseInsensitive)) << Log().last().toStdString();
+    }
 
     QTemporaryDir temp_;
     test::RecordingDesktop desktop_;
@@ -145,45 +159,45 @@ TEST_F(UpdateCheckTest, TheReleaseNoteDecides) {
     }
 }
 
-// A failed note request: the reason in the log, an error box, the window stays open, and an
-// error page is never read as a version.
-TEST_F(UpdateCheckTest, AFailedReleaseNoteRequestIsAnErrorNeverTheLatestVersion) {
+// A failed note request is told in the log, with no box (the user's network may be at fault
+// as well as the server), the window stays open, and an error page is never read as a version.
+TEST_F(UpdateCheckTest, AFailedReleaseNoteRequestIsToldInTheLogWithoutABox) {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const QUrl refused(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
+    const quint16 closedPort = closed.serverPort();
     closed.close();
 
     struct Case {
         const char* name;
         HttpAnswer answer;
-        const char* reason;  // part of the logged reason
+        const char* cause;  // part of the logged cause
     };
     HttpAnswer silent;
     silent.Silent = true;
-    HttpAnswer huge = HttpAnswer::Ok(QByteArray(5000, '1'));
+    HttpAnswer cutShort = HttpAnswer::Ok("2.9.9");
+    cutShort.AnnouncedLength = 900;
     const Case cases[] = {
         {"404 with a body", HttpAnswer::Error(404, "Not Found", "2.9.9"), "404"},
         {"500", HttpAnswer::Error(500, "Internal Server Error", "3.0"), "500"},
         {"never answers", silent, "no complete answer"},
-        {"note too large", huge, "5000"},
+        {"note too large", HttpAnswer::Ok(QByteArray(5000, '1')), "5000"},
+        {"cut short", cutShort, "closed"},
         {"connection refused", HttpAnswer::Ok("2.9.9"), "refused"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TestHttpServer server;
-        server.Answer("/release.note", c.answer);
-        desktop_.Boxes.clear();
-        closed_ = false;
-        UpdateCheckOptions o = Options(std::string(c.name) == "connection refused" ? refused : server.BaseUrl());
-        o.Note.TimeoutMs = 300;
-        EXPECT_FALSE(Run(o));
-        ASSERT_EQ(desktop_.Boxes.size(), 1u);
-        EXPECT_EQ(desktop_.Boxes[0].Request.Icon, BoxIcon::Error);
-        EXPECT_EQ(desktop_.Boxes[0].Request.Text, Msg(4));
-        ASSERT_GE(Log().size(), 2);
-        EXPECT_EQ(Log()[Log().size() - 2], Msg(10));
-        EXPECT_TRUE(Log().last().contains(c.reason, Qt::CaseInsensitive)) << Log().last().toStdString();
-        EXPECT_FALSE(Files().contains("release.note"));
+    TrustTestAuthority();
+    for (const bool tls : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (tls ? " over HTTPS" : " over HTTP"));
+            TestHttpServer server(tls ? std::optional(test::TestCertificates::Get().Trusted) : std::nullopt);
+            server.Answer("/release.note", c.answer);
+            QUrl address = server.BaseUrl();
+            if (std::string(c.name) == "connection refused") address.setPort(closedPort);
+            UpdateCheckOptions o = Options(address);
+            o.Note.TimeoutMs = 300;
+            Run(o);
+            ExpectToldInTheLog(c.cause);
+            EXPECT_FALSE(Files().contains("release.note"));
+        }
     }
 }
 
@@ -197,8 +211,8 @@ struct RedirectServers {
     void Chain(const std::string& route, const QByteArray& path, const HttpAnswer& answer) {
         auto hop = [&](size_t i) { return i == 0 ? path : "/hop" + QByteArray::number(int(i)) + path; };
         for (size_t i = 0; i + 1 < route.size(); ++i) {
-            TestHttpServer& next = (*this)[route[i + 1]];
-            (*this)[route[i]].Answer(hop(i), HttpAnswer::Redirect(next.BaseUrl().resolved(QUrl(QString::fromLatin1(hop(i + 1))))));
+            const QUrl next = (*this)[route[i + 1]].BaseUrl().resolved(QUrl(QString::fromLatin1(hop(i + 1))));
+            (*this)[route[i]].Answer(hop(i), HttpAnswer::Redirect(next));
         }
         (*this)[route.back()].Answer(hop(route.size() - 1), answer);
     }
@@ -217,10 +231,7 @@ TEST_F(UpdateCheckTest, RedirectChainsReachTheNoteAndTheSetup) {
         RedirectServers servers;
         servers.Chain(route, "/release.note", HttpAnswer::Ok("2.4.3"));
         servers.Chain(route, "/VL2Setup2.4.3.exe", HttpAnswer::Ok(QByteArray(5000, 'S')));
-        desktop_.Boxes.clear();
-        desktop_.OpenedUrls.clear();
         desktop_.BoxAnswers = {BoxResult::Yes};
-        quit_ = false;
 
         EXPECT_TRUE(Run(Options(servers[route[0]].BaseUrl())));
 
@@ -265,10 +276,8 @@ TEST_F(UpdateCheckTest, ARedirectLoopAChainTooLongAndARefusedHopAreNamed) {
             TestHttpServer server(tls ? std::optional(test::TestCertificates::Get().Trusted) : std::nullopt);
             for (const auto& [from, to] : c.redirects)
                 server.Answer(from, HttpAnswer::Redirect(server.BaseUrl().resolved(QUrl(QString::fromLatin1(to)))));
-            desktop_.Boxes.clear();
-            EXPECT_FALSE(Run(Options(server.BaseUrl())));
-            ASSERT_GE(Log().size(), 2);
-            EXPECT_EQ(Log()[Log().size() - 2], Msg(10));
+            Run(Options(server.BaseUrl()));
+            ExpectToldInTheLog(c.reason);
             EXPECT_TRUE(Log().last().startsWith(c.reason)) << Log().last().toStdString();
             EXPECT_EQ(server.Requests.size(), c.requests);
             EXPECT_FALSE(Files().contains("release.note"));
@@ -290,28 +299,26 @@ TEST_F(UpdateCheckTest, HttpsIsVerifiedAgainstTrustedAuthoritiesAndNeverDowngrad
     EXPECT_EQ(desktop_.Boxes[0].Request.Text, Msg(3));
 
     // An authority nobody trusts.
-    desktop_.Boxes.clear();
-    closed_ = false;
-    EXPECT_FALSE(Run(Options(stranger.BaseUrl())));
-    EXPECT_EQ(desktop_.BoxTexts(), std::vector<QString>{Msg(4)});
-    EXPECT_TRUE(Log().last().contains("issuer", Qt::CaseInsensitive)) << Log().last().toStdString();
+    Run(Options(stranger.BaseUrl()));
+    ExpectToldInTheLog("issuer");
     EXPECT_TRUE(stranger.Requests.empty());
 
-    // A redirect from HTTPS to plain HTTP, even to this machine.
-    trusted.Answer("/release.note", HttpAnswer::Redirect(plain.BaseUrl().resolved(QUrl("release.note"))));
-    desktop_.Boxes.clear();
-    EXPECT_FALSE(Run(Options(trusted.BaseUrl())));
-    EXPECT_EQ(desktop_.BoxTexts(), std::vector<QString>{Msg(4)});
-    EXPECT_TRUE(Log().last().contains("redirect")) << Log().last().toStdString();
+    // A redirect from HTTPS to plain HTTP, even to this machine, also after a first hop.
+    trusted.Answer("/release.note", HttpAnswer::Redirect(trusted.BaseUrl().resolved(QUrl("mirror/release.note"))));
+    trusted.Answer("/mirror/release.note", HttpAnswer::Redirect(plain.BaseUrl().resolved(QUrl("release.note"))));
+    Run(Options(trusted.BaseUrl()));
+    ExpectToldInTheLog("refused");
+    EXPECT_TRUE(Log().last().startsWith("redirect to http://127.0.0.1:")) << Log().last().toStdString();
     EXPECT_TRUE(plain.Requests.empty());
 
     // A plain address that is not this machine is refused before anything is sent.
-    desktop_.Boxes.clear();
-    EXPECT_FALSE(Run(Options(QUrl("http://update.example.org/"))));
-    EXPECT_EQ(desktop_.BoxTexts(), std::vector<QString>{Msg(4)});
+    Run(Options(QUrl("http://update.example.org/")));
+    ExpectToldInTheLog("not a secure address");
 }
 
-TEST_F(UpdateCheckTest, AFailedSetupDownloadLeavesNoFileAndIsNeverOpened) {
+// A failed setup request is told in the log as a failed note request is: after the question,
+// no box, and the window stays open.
+TEST_F(UpdateCheckTest, AFailedSetupDownloadIsToldInTheLogLeavesNoFileAndIsNeverOpened) {
     struct Case {
         const char* name;
         HttpAnswer answer;
@@ -330,7 +337,7 @@ TEST_F(UpdateCheckTest, AFailedSetupDownloadLeavesNoFileAndIsNeverOpened) {
         {"404", HttpAnswer::Error(404, "Not Found", "<html>"), "404"},
         {"announced beyond the cap", announcedTooMuch, "announced"},
         {"body beyond the cap", growsTooLarge, "larger"},
-        {"shorter than announced", cutShort, ""},
+        {"shorter than announced", cutShort, "closed"},
         {"redirect to itself", toItself, "loop"},
     };
     for (const Case& c : cases) {
@@ -338,15 +345,11 @@ TEST_F(UpdateCheckTest, AFailedSetupDownloadLeavesNoFileAndIsNeverOpened) {
         TestHttpServer server;
         server.Answer("/release.note", HttpAnswer::Ok("2.5.0"));
         server.Answer("/VL2Setup2.5.0.exe", c.answer);
-        desktop_.Boxes.clear();
         desktop_.BoxAnswers = {BoxResult::Yes};
-        closed_ = false;
         UpdateCheckOptions o = Options(server.BaseUrl());
         o.Setup.MaxBytes = 2048;
-        EXPECT_TRUE(Run(o));
-        EXPECT_EQ(desktop_.Boxes.back().Request.Text, Msg(7));
-        EXPECT_EQ(Log()[Log().size() - 2], Msg(10));
-        EXPECT_TRUE(Log().last().contains(c.reason)) << Log().last().toStdString();
+        Run(o);
+        ExpectToldInTheLog(c.reason, 1);  // the question only
         EXPECT_TRUE(desktop_.OpenedUrls.empty());
         EXPECT_FALSE(quit_);
         EXPECT_EQ(Files(), QStringList{"release.note"});

@@ -1,15 +1,19 @@
 #include "platform/SettingsStore.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velkor {
 
@@ -107,30 +111,67 @@ std::optional<std::filesystem::path> FollowLinks(std::filesystem::path file) {
     return std::nullopt;
 }
 
-// Writes text into a new file in folder, syncs it and renames it over file; mode, when given,
-// is the mode the replaced file had.
-bool ReplaceFile(const std::filesystem::path& file, const std::string& text, std::optional<mode_t> mode) {
+// What a replacement keeps of the file it replaces: a root run (sudo -E, say) that writes a
+// user's settings must leave them the user's, or the user's own runs can no longer write them.
+struct Kept {
+    mode_t Mode;
+    uid_t Owner;
+    gid_t Group;
+};
+
+bool HasChownCapability() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) return ::geteuid() == 0;
+    return (data[CAP_TO_INDEX(CAP_CHOWN)].effective & CAP_TO_MASK(CAP_CHOWN)) != 0;
+}
+
+// Whether this process may give a file it makes this owner and group, as fchown will judge it:
+// its own user with one of its groups, or anyone with the capability to change owners.
+bool MayGiveOwner(uid_t owner, gid_t group) {
+    if (owner == ::geteuid() && group == ::getegid()) return true;
+    if (HasChownCapability()) return true;
+    if (owner != ::geteuid()) return false;
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(0, ::getgroups(0, nullptr))));
+    const int n = ::getgroups(static_cast<int>(groups.size()), groups.data());
+    return n >= 0 && std::find(groups.begin(), groups.begin() + n, group) != groups.begin() + n;
+}
+
+// Gives the open file the kept owner and group, when it has others.
+bool GiveOwner(int fd, const Kept& kept) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    return (st.st_uid == kept.Owner && st.st_gid == kept.Group) || ::fchown(fd, kept.Owner, kept.Group) == 0;
+}
+
+// Writes text into a new file in folder, syncs it and renames it over file, with the owner,
+// group and mode of the file it replaces (when there is one). Empty when it succeeded, else why
+// not; the file is then as it was.
+std::string ReplaceFile(const std::filesystem::path& file, const std::string& text, const std::optional<Kept>& kept) {
     const std::filesystem::path folder = file.parent_path();
     std::string temp = (folder / TempPattern(file)).string();
     UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (!fd.ok()) return false;
-    const bool written = (!mode || ::fchmod(fd.get(), *mode) == 0) && WriteAll(fd.get(), text) &&
+    if (!fd.ok()) return "cannot write " + file.string();
+    // The owner first: a change of owner clears the set-id bits of the mode.
+    const bool owned = !kept || GiveOwner(fd.get(), *kept);
+    const bool written = owned && (!kept || ::fchmod(fd.get(), kept->Mode) == 0) && WriteAll(fd.get(), text) &&
                          ::fsync(fd.get()) == 0;
     if (!fd.Close() || !written || ::rename(temp.c_str(), file.c_str()) != 0) {
         ::unlink(temp.c_str());
-        return false;
+        return owned ? "cannot write " + file.string()
+                     : "cannot give the new settings file the owner of the old one, left as it is: " + file.string();
     }
     // The rename itself lasts only once the folder is synced; the data is safe either way.
     UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.ok()) ::fsync(dir.get());
-    return true;
+    return {};
 }
 
 // Whether a write may replace file: empty when it may, else why not. A file that exists gives
-// its contents and mode; a missing one is a new, empty file.
-std::string CheckReplaceable(const std::filesystem::path& file, SettingsData& data, std::optional<mode_t>& mode) {
+// its contents and what its replacement keeps; a missing one is a new, empty file.
+std::string CheckReplaceable(const std::filesystem::path& file, SettingsData& data, std::optional<Kept>& kept) {
     data = SettingsData{};
-    mode.reset();
+    kept.reset();
     struct stat st {};
     if (::lstat(file.c_str(), &st) != 0)
         return errno == ENOENT ? std::string() : "cannot reach the settings file " + file.string();
@@ -138,11 +179,15 @@ std::string CheckReplaceable(const std::filesystem::path& file, SettingsData& da
     // Read-only is the user's word, also for root, whom access() would let through.
     if ((st.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0)
         return "the settings file is read-only: " + file.string();
+    // A replacement owned by someone else would take the file from its owner.
+    if (!MayGiveOwner(st.st_uid, st.st_gid))
+        return "the settings file belongs to a user or group this process may not give files to, left as it is: " +
+               file.string();
     // Never replace a file that could not be read or is not ours.
     std::optional<SettingsData> read = SettingsStore(file).Load();
     if (!read) return "not a settings file of this version, left as it is: " + file.string();
     data = std::move(*read);
-    mode = st.st_mode & 07777;
+    kept = Kept{static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
     return {};
 }
 
@@ -195,9 +240,9 @@ bool SettingsStore::Update(const std::function<void(SettingsData&)>& change) {
     if (!target) return fail("the settings file is a link that leads nowhere: " + file_.string());
     const std::filesystem::path& file = *target;
     SettingsData data;
-    std::optional<mode_t> mode;
+    std::optional<Kept> kept;
     // A write that will be refused touches nothing: no lock file, no clean-up beside the target.
-    if (std::string why = CheckReplaceable(file, data, mode); !why.empty()) return fail(std::move(why));
+    if (std::string why = CheckReplaceable(file, data, kept); !why.empty()) return fail(std::move(why));
     if (!MakeFolders(file.parent_path())) return fail("cannot make the folder " + file.parent_path().string());
     const std::string lockName = file.string() + ".lock";
     UniqueFd lock(::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
@@ -207,10 +252,13 @@ bool SettingsStore::Update(const std::function<void(SettingsData&)>& change) {
     }
     if (locked != 0) return fail("cannot lock " + lockName);
     // Read again under the lock: another writer may have changed other values meanwhile.
-    if (std::string why = CheckReplaceable(file, data, mode); !why.empty()) return fail(std::move(why));
+    if (std::string why = CheckReplaceable(file, data, kept); !why.empty()) return fail(std::move(why));
+    // The lock file is the settings' owner's too, who must still open it: one that root made,
+    // now or in an earlier run, would shut them out.
+    if (kept && !GiveOwner(lock.get(), *kept)) return fail("cannot give " + lockName + " the settings file's owner");
     RemoveLeftovers(file);
     change(data);
-    if (!ReplaceFile(file, data.Serialise(), mode)) return fail("cannot write " + file.string());
+    if (std::string why = ReplaceFile(file, data.Serialise(), kept); !why.empty()) return fail(std::move(why));
     return true;
 }
 

@@ -31,10 +31,12 @@ public:
 
     // Applies change to the current contents under the lock and replaces the file. The
     // folder is made (mode 0700) when missing. A file that is a symbolic link is followed: its
-    // target is replaced, in the target's folder. False when any step fails (Failure() says
-    // which); the file is then as it was. A file that is not ours, of another version,
-    // read-only or not a regular file is never replaced, and such a write touches nothing
-    // beside it either (no lock file, no clean-up).
+    // target is replaced, in the target's folder. The replacement keeps the replaced file's
+    // owner, group and mode, and so does a lock file the write makes. False when any step fails
+    // (Failure() says which); the file is then as it was. A file that is not ours, of another
+    // version, read-only, not a regular file, or of an owner or group this process may not give
+    // a file is never replaced, and such a write touches nothing beside it either (no lock
+    // file, no clean-up).
     bool Update(const std::function<void(SettingsData&)>& change);
 
     bool SetValue(std::string_view key, SettingsValue value);

@@ -1,5 +1,6 @@
 #include "platform/SettingsStore.h"
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <random>
@@ -213,6 +215,104 @@ TEST(SettingsStore, ARefusedWriteThroughALinkLeavesTheTargetsFolderAlone) {
         EXPECT_EQ(after.count("target.lock"), 1u);
         EXPECT_EQ(after.size(), before.size());
     }
+}
+
+// Runs write in a child process as user and groups (the first the primary one), in folder (the
+// path to it need not be open to the user); its exit code is 0 when write gave true.
+int WriteAs(uid_t user, const std::vector<gid_t>& groups, const std::filesystem::path& folder,
+            const std::function<bool()>& write) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(folder.c_str()) != 0 || ::setgroups(groups.size() - 1, groups.data() + 1) != 0 ||
+            ::setgid(groups[0]) != 0 || ::setuid(user) != 0)
+            ::_exit(2);
+        ::_exit(write() ? 0 : 1);
+    }
+    int status = -1;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+std::pair<uid_t, gid_t> OwnerOf(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return {0, 0};
+    return {st.st_uid, st.st_gid};
+}
+
+// A root run (sudo -E, or HOME pointing into a user's folder) that writes a user's settings
+// leaves them the user's: the file and the lock file it makes keep the file's owner, group and
+// mode, and the user's own runs can still write them.
+TEST(SettingsStore, ARootWriteLeavesTheSettingsTheirOwners) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may write another user's settings file";
+    constexpr uid_t kUser = 4201;
+    constexpr gid_t kUserGroup = 4201, kSharedGroup = 4202, kOtherGroup = 4203;
+    struct Case {
+        const char* name;
+        gid_t fileGroup;
+        std::vector<gid_t> userGroups;  // the primary one first
+        bool userMayWrite;
+    } cases[] = {
+        {"the user's own group", kUserGroup, {kUserGroup}, true},
+        {"a group the user is in besides", kSharedGroup, {kUserGroup, kSharedGroup}, true},
+        // The user could not give a new file that group: the user's write is refused, not made
+        // into one that shows the settings to another group.
+        {"a group the user is not in", kOtherGroup, {kUserGroup}, false},
+    };
+    const std::string ours = "VelkorRegistry\t1\nV\tSOFTWARE\\Velkor\tOld\tdword\t%07%00%00%00\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder temp;
+        const std::filesystem::path folder = temp.Path() / "velkor", file = folder / "registry";
+        std::filesystem::create_directories(folder);
+        ASSERT_EQ(::chown(folder.c_str(), kUser, kUserGroup), 0);
+        std::ofstream(file, std::ios::binary) << ours;
+        ASSERT_EQ(::chown(file.c_str(), kUser, c.fileGroup), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+
+        SettingsStore root(file);
+        ASSERT_TRUE(root.SetValue(kKey, Dword("Root", 1))) << root.Failure();
+        EXPECT_EQ(OwnerOf(file), std::make_pair(kUser, c.fileGroup));
+        EXPECT_EQ(OwnerOf(folder / "registry.lock"), std::make_pair(kUser, c.fileGroup));
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+        const int exit = WriteAs(kUser, c.userGroups, folder,
+                                 [] { return SettingsStore("registry").SetValue(kKey, Dword("User", 2)); });
+        EXPECT_EQ(exit, c.userMayWrite ? 0 : 1);
+        EXPECT_EQ(OwnerOf(file), std::make_pair(kUser, c.fileGroup));
+        const auto data = root.Load();
+        ASSERT_TRUE(data);
+        EXPECT_NE(data->Find(kKey, "Old"), nullptr);
+        EXPECT_NE(data->Find(kKey, "Root"), nullptr);
+        EXPECT_EQ(data->Find(kKey, "User") != nullptr, c.userMayWrite);
+    }
+}
+
+// Another user who may write the file (its mode lets everyone) but may not give a file its
+// owner is refused, as for a file that is not ours: the file stays its owner's, and nothing
+// beside it is touched.
+TEST(SettingsStore, AWriterWhoMayNotKeepTheOwnerIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another user and to become a third one";
+    constexpr uid_t kOwner = 4211, kOther = 4212;
+    test::TempFolder temp;
+    const std::filesystem::path folder = temp.Path() / "shared", file = folder / "registry";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    const std::string ours = "VelkorRegistry\t1\n";
+    std::ofstream(file, std::ios::binary) << ours;
+    ASSERT_EQ(::chown(file.c_str(), kOwner, kOwner), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    const auto before = Snapshot(folder);
+
+    EXPECT_EQ(WriteAs(kOther, {kOther}, folder,
+                      [] {
+                          SettingsStore store("registry");
+                          return store.SetValue(kKey, Dword("A", 1)) || store.Failure().empty();
+                      }),
+              1);
+    EXPECT_EQ(Snapshot(folder), before);
+    EXPECT_EQ(OwnerOf(file), std::make_pair(kOwner, kOwner));
 }
 
 // Writers killed at random moments (processes, SIGKILL): no value a writer had acknowledged is

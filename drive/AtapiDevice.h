@@ -19,6 +19,7 @@
 #include "drive/DriveEntry.h"
 #include "drive/ErrCodeException.h"
 #include "drive/HiTimer.h"
+#include "drive/IdentifyParser.h"
 #include "drive/KStack.h"
 #include "drive/RegionState.h"
 #include "drive/OSInfo.h"
@@ -210,6 +211,9 @@ public:
     bool IsDiscBlank();     // 1 command
     // GetDiscType's cost, then up to 2 commands.
     bool IsFormatted();
+    // The type of the current capacity descriptor READ FORMAT CAPACITIES reports: 1 unformatted,
+    // 2 formatted, 3 no medium; nothing when it cannot be read. 1 command.
+    std::optional<uint8_t> GetCapacityDescriptorType();
     bool IsMRWFormatted();  // 1 command
     // ATIP lead-in start (which 1) or last possible lead-out start (any other) as the decimal
     // number mm*10000 + ss*100 + ff, from the ATIP or else the disc information; 0 on failure.
@@ -227,6 +231,10 @@ public:
     std::string GetDVDManufacturerID();
     std::string GetDVDMediaTypeID();
     std::string GetDVDMediaID12();
+    // The DVD+R/+RW ids in the physical format, byte for byte (other discs hold something else
+    // there); nothing when the answer does not hold them. Two discs whose ids show the same
+    // text may differ here. 1 command.
+    std::optional<PlusMediaId> GetDVDPlusMediaID();
     // The media id as the windows show it; code 99 detects the disc first. Up to 3 disc-type
     // detections (each with its readiness wait of up to 120 s) and up to 34 commands in all.
     std::string GetMediaIDText(uint8_t code);

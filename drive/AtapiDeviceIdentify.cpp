@@ -205,6 +205,11 @@ bool AtapiDevice::IsFormatted() {
     return false;
 }
 
+std::optional<uint8_t> AtapiDevice::GetCapacityDescriptorType() {
+    if (!ReadFormatCapacities(12, 0)) return std::nullopt;
+    return format_capacities::CurrentDescriptorType(format_capacities::Announced(LastAnswer(12)));
+}
+
 bool AtapiDevice::IsMRWFormatted() {
     if (!ReadFormatCapacities(96, 0)) return false;
     return format_capacities::CurrentFormatType(format_capacities::Announced(LastAnswer(96))) == 0x24;
@@ -262,6 +267,11 @@ std::string AtapiDevice::GetDVDMediaID12() {
         id[6 + i] = answer.U8(29 + i).value_or(0);
     }
     return Text(AnswerView(id.data(), id.size()), 0, 12);
+}
+
+std::optional<PlusMediaId> AtapiDevice::GetDVDPlusMediaID() {
+    if (!ReadDVDStructure(0, 0, kPhysicalFormat, 36, 0, 0)) return std::nullopt;
+    return physical_format::PlusIds(LastAnswer(36).Announced16());
 }
 
 std::string AtapiDevice::GetMediaIDText(uint8_t code) {

@@ -1,5 +1,6 @@
 #include "drive/IdentifyParser.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace velkor {
@@ -127,6 +128,17 @@ std::optional<uint8_t> LayerCount(AnswerView answer) {
 }
 
 std::optional<uint8_t> DataAreaStartHigh(AnswerView answer) { return answer.U8(9); }
+
+std::optional<PlusMediaId> PlusIds(AnswerView answer) {
+    constexpr size_t kFirst = 23;
+    PlusMediaId id;
+    if (!answer.Has(kFirst, id.Maker.size() + id.Type.size() + 1)) return std::nullopt;
+    const uint8_t* bytes = answer.Data() + kFirst;
+    std::copy_n(bytes, id.Maker.size(), id.Maker.begin());
+    std::copy_n(bytes + id.Maker.size(), id.Type.size(), id.Type.begin());
+    id.Revision = bytes[id.Maker.size() + id.Type.size()];
+    return id;
+}
 }  // namespace physical_format
 
 namespace atip {

@@ -5,6 +5,7 @@
 // gives nothing for a field the answer does not hold.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -88,10 +89,20 @@ uint32_t ProfileSum(AnswerView answer);
 }  // namespace configuration
 
 // READ DVD STRUCTURE formats 0 (physical format) and 0Eh (pre-recorded information).
+// The ids in the disc-specific area of a DVD+R/+RW, byte for byte as the disc holds them.
+struct PlusMediaId {
+    std::array<uint8_t, 8> Maker{};  // manufacturer id
+    std::array<uint8_t, 3> Type{};   // media type id
+    uint8_t Revision = 0;            // product revision
+
+    bool operator==(const PlusMediaId&) const = default;
+};
+
 namespace physical_format {
 std::optional<uint8_t> BookType(AnswerView answer);          // byte 4 high nibble
 std::optional<uint8_t> LayerCount(AnswerView answer);        // byte 6 bits 6-5, plus one
 std::optional<uint8_t> DataAreaStartHigh(AnswerView answer); // byte 9 (3 for a DVD)
+std::optional<PlusMediaId> PlusIds(AnswerView answer);       // bytes 23-30, 31-33 and 34
 }  // namespace physical_format
 
 // READ TOC/PMA/ATIP format 4.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
 #include <vector>
 
 namespace velkor {
@@ -107,6 +109,19 @@ TEST(IdentifyParser, PhysicalFormatFields) {
     EXPECT_EQ(physical_format::LayerCount(View(pf)), 4);
     pf.resize(9);
     EXPECT_FALSE(physical_format::DataAreaStartHigh(View(pf)));
+
+    // The DVD+ ids, byte for byte: NULs inside and the revision kept; an answer that ends
+    // before the revision holds none.
+    pf.assign(35, 0);
+    const std::string ids = std::string("MCC\0\0\0\0\0", 8) + "004" + "\x02";
+    std::copy(ids.begin(), ids.end(), pf.begin() + 23);
+    const auto plus = physical_format::PlusIds(View(pf));
+    ASSERT_TRUE(plus);
+    EXPECT_EQ(plus->Maker, (std::array<uint8_t, 8>{'M', 'C', 'C', 0, 0, 0, 0, 0}));
+    EXPECT_EQ(plus->Type, (std::array<uint8_t, 3>{'0', '0', '4'}));
+    EXPECT_EQ(plus->Revision, 2);
+    pf.resize(34);
+    EXPECT_FALSE(physical_format::PlusIds(View(pf)));
 }
 
 }  // namespace

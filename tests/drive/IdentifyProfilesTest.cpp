@@ -250,6 +250,13 @@ TEST_F(Identify, MediaIdsOfDvdPlusDiscs) {
     EXPECT_EQ(device_->GetDVDMediaTypeID(), "W11\x01");  // from the physical format for a DVD+RW
     EXPECT_EQ(device_->GetMediaIDText(disc_type::Detect), "RICOHJPNW11");
     EXPECT_GT(drive_->CountOf(0xDF), 0);
+    // The same ids as bytes, the revision too; and the format state a blank one differs in.
+    const PlusMediaId rw{{'R', 'I', 'C', 'O', 'H', 'J', 'P', 'N'}, {'W', '1', '1'}, 0x01};
+    EXPECT_EQ(device_->GetDVDPlusMediaID(), rw);
+    EXPECT_EQ(device_->GetCapacityDescriptorType(), 2);
+    drive_->LoadDisc(*DiscProfile("dvd+rw-blank"));
+    EXPECT_EQ(device_->GetDVDPlusMediaID(), rw);
+    EXPECT_EQ(device_->GetCapacityDescriptorType(), 1);
 
     // Without the vendor command every id comes from the disc's structures.
     SimMachine machine;

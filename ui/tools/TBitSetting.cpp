@@ -127,7 +127,7 @@ void TBitSetting::Query() {
         SetStatus(Msg(3));
         return;
     }
-    CheckedDisc seen{code, {}, 0};
+    CheckedDisc seen;
     if (code == disc_type::DvdPlusRw) {
         if (Device->GetBookTypeCode() == disc_type::Unknown) txtBookType->setText(DiscName(code));
     } else {
@@ -142,7 +142,7 @@ void TBitSetting::Query() {
         return;
     }
     const auto setting = Device->LastAnswer(1).U8(0);
-    seen.MediaId = Device->GetMediaIDText(code);
+    seen.Disc = Identify(code);
     checked_ = seen;
     cboBookTypeTo->setEnabled(true);
     cmdSave->setEnabled(true);
@@ -151,13 +151,21 @@ void TBitSetting::Query() {
     SetStatus(QString());
 }
 
+TBitSetting::DiscIdentity TBitSetting::Identify(uint8_t code) {
+    DiscIdentity disc{code, Device->GetDVDPlusMediaID(), std::nullopt};
+    if (code == disc_type::DvdPlusRw) disc.FormatState = Device->GetCapacityDescriptorType();
+    return disc;
+}
+
 bool TBitSetting::SameDiscAsQueried() {
     if (!checked_) return false;
     const CheckedDisc before = *checked_;
     Device->WaitNoUnitAttention();
     const uint8_t code = Device->GetDiscType();
     int refusal = -1;
-    if (code != before.DiscType || Device->GetMediaIDText(code) != before.MediaId)
+    // Compared as the drive reports them: texts made of the ids hide a revision byte and where
+    // one id ends and the next begins.
+    if (code != before.Disc.DiscType || Identify(code) != before.Disc)
         refusal = 11;
     else if (IsDvdPlusR(code) && Device->GetLastTrackNWA() != before.NextWritable)
         refusal = 1;
@@ -173,7 +181,7 @@ bool TBitSetting::Confirmed(int question) {
     // Checked before asking, so that the question names the disc in the drive, and again after
     // the Yes: the disc may be swapped or written while the question is open.
     if (!SameDiscAsQueried()) return false;
-    const QString disc = DiscName(checked_->DiscType).trimmed();
+    const QString disc = DiscName(checked_->Disc.DiscType).trimmed();
     if (!AskYesNo(this, Msg(question).arg(disc, cboBookTypeTo->currentText()), windowTitle())) return false;
     return SameDiscAsQueried();
 }

@@ -14,8 +14,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 
+#include "drive/IdentifyParser.h"
 #include "lang/TsmlFormLangRes.h"
 #include "lang/TsmlMsgLangRes.h"
 #include "ui/tools/ToolWindow.h"
@@ -49,15 +49,25 @@ public:
     TsmlMsgLangRes* smlMsg = nullptr;
 
 private:
+    // What tells one disc from another: its type, its ids byte for byte and, on a DVD+RW,
+    // its format state (a formatted and a blank one with the same ids are two discs).
+    struct DiscIdentity {
+        uint8_t DiscType = 0;
+        std::optional<PlusMediaId> Ids;
+        std::optional<uint8_t> FormatState;
+
+        bool operator==(const DiscIdentity&) const = default;
+    };
     // What a query that passed every check saw of the disc.
     struct CheckedDisc {
-        uint8_t DiscType = 0;
-        std::string MediaId;
+        DiscIdentity Disc;
         int32_t NextWritable = 0;
     };
 
     QString Msg(int n) const;
     void Query();
+    // The identity of the disc in the drive, whose type is code.
+    DiscIdentity Identify(uint8_t code);
     void DisableChanges();
     // Reads the disc again and compares it with the query's; on any difference says so,
     // disables the changes until a new query and returns false.

@@ -168,13 +168,15 @@ TEST_F(TBitSettingTest, AnotherDiscThanTheQueriedOneIsNeverWritten) {
 }
 
 // The question stays open while the user swaps the disc or another program writes to it: the
-// disc is read again after the Yes, right before the command.
+// disc is read again after the Yes, right before the command, and compared byte for byte.
 TEST_F(TBitSettingTest, ADiscSwappedWhileTheQuestionIsOpenIsNeverWritten) {
+    using Change = std::function<void(SimDrive&)>;
     struct Case {
         const char* name;
         const char* queried;
+        Change prepare;  // before the query; none: the profile as it is
         const char* button;
-        std::function<void(SimDrive&)> swap;
+        Change swap;     // while the question is open
         const char* status;
     };
     const auto written = [](SimDrive& d) {
@@ -183,18 +185,34 @@ TEST_F(TBitSettingTest, ADiscSwappedWhileTheQuestionIsOpenIsNeverWritten) {
         d.Disc().PlusManufacturerId = blank.PlusManufacturerId;
         d.Disc().PlusMediaTypeId = blank.PlusMediaTypeId;
     };
+    const auto ids = [](const char* maker, const char* type) {
+        return [=](SimDrive& d) {
+            d.Disc().PlusManufacturerId = maker;
+            d.Disc().PlusMediaTypeId = type;
+        };
+    };
+    const char* changed = "Disc changed, please query again !";
     const Case cases[] = {
-        {"written DVD+R for the DVD+RW, write now", "dvd+rw", "now",
-         [](SimDrive& d) { d.LoadDisc(*DiscProfile("dvd+r")); }, "Disc changed, please query again !"},
-        {"written DVD+R for the DVD+RW, change", "dvd+rw", "save",
-         [](SimDrive& d) { d.LoadDisc(*DiscProfile("dvd+r")); }, "Disc changed, please query again !"},
-        {"tray opened", "dvd+rw", "now", [](SimDrive& d) { d.LoadDisc(*DiscProfile("open")); },
-         "Disc changed, please query again !"},
-        {"the blank DVD+R written meanwhile", "dvd+r-blank", "save", written, "Disc is not empty !"},
+        {"written DVD+R for the DVD+RW, write now", "dvd+rw", {}, "now",
+         [](SimDrive& d) { d.LoadDisc(*DiscProfile("dvd+r")); }, changed},
+        {"written DVD+R for the DVD+RW, change", "dvd+rw", {}, "save",
+         [](SimDrive& d) { d.LoadDisc(*DiscProfile("dvd+r")); }, changed},
+        {"tray opened", "dvd+rw", {}, "now", [](SimDrive& d) { d.LoadDisc(*DiscProfile("open")); }, changed},
+        {"the blank DVD+R written meanwhile", "dvd+r-blank", {}, "save", written, "Disc is not empty !"},
+        {"same maker and type, another revision", "dvd+rw", {}, "now",
+         [](SimDrive& d) { d.Disc().PlusRevision = 0x02; }, changed},
+        {"a blank DVD+RW with the same ids for the formatted one", "dvd+rw", {}, "now",
+         [](SimDrive& d) { d.LoadDisc(*DiscProfile("dvd+rw-blank")); }, changed},
+        // Both ids read "MCC004" when joined.
+        {"MCC/004 for MCC0/04", "dvd+r-blank", ids("MCC", "004"), "save", ids("MCC0", "04"), changed},
+        {"MCC0/04 for MCC/004", "dvd+rw", ids("MCC0", "04"), "now", ids("MCC", "004"), changed},
+        {"the same disc", "dvd+rw", {}, "now", [](SimDrive&) {}, nullptr},
+        {"the same disc, change", "dvd+r-blank", {}, "save", [](SimDrive&) {}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open("dvdwriter", c.queried);
+        if (c.prepare) c.prepare(*drive_);
         window_->cmdQueryClick();
         ASSERT_TRUE(window_->cmdSave->isEnabled());
         test::HookedDesktop hooked(desktop_);
@@ -204,9 +222,10 @@ TEST_F(TBitSettingTest, ADiscSwappedWhileTheQuestionIsOpenIsNeverWritten) {
         desktop_.BoxAnswers = {BoxResult::Yes};
         std::string(c.button) == "now" ? window_->cmdChangeNowClick() : window_->cmdSaveClick();
         EXPECT_EQ(desktop_.Boxes.size(), 1u);
-        EXPECT_EQ(BookTypeWrites(), 0);
-        EXPECT_EQ(window_->StatusText(), c.status);
-        EXPECT_FALSE(ChangesEnabled());
+        const bool refused = c.status != nullptr;
+        EXPECT_EQ(BookTypeWrites(), refused ? 0 : 1);
+        EXPECT_EQ(window_->StatusText(), QString::fromLatin1(refused ? c.status : "BookType changed successfully !"));
+        EXPECT_EQ(ChangesEnabled(), !refused);
     }
 }
 

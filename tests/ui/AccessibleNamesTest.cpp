@@ -22,6 +22,7 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -80,6 +81,26 @@ void ExpectNamed(QWidget& root) {
     }
 }
 
+// For each tab widget under root (by name): the tabs its tab list reports as showing, walking
+// the tree as a screen reader does, from root down.
+std::map<QString, std::vector<int>> ShowingTabs(QWidget& root) {
+    std::map<QString, std::vector<int>> showing;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* face) {
+        if (!face) return;
+        if (face->role() == QAccessible::PageTabList && face->object() && face->object()->parent()) {
+            std::vector<int>& tabs = showing[face->object()->parent()->objectName()];
+            for (int i = 0; i < face->childCount(); ++i) {
+                QAccessibleInterface* tab = face->child(i);
+                if (tab && tab->role() == QAccessible::PageTab && !tab->state().invisible) tabs.push_back(i);
+            }
+            return;
+        }
+        for (int i = 0; i < face->childCount(); ++i) walk(face->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(&root));
+    return showing;
+}
+
 class AccessibleNamesTest : public MainWindowTest {
 protected:
     AccessibleNamesTest() { MakeWindow(); }
@@ -98,6 +119,20 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheMainWindowHasANameOfItsOwn) {
     EXPECT_EQ(AccessibleName(w.txtME1), QStringLiteral("End minute"));
     EXPECT_EQ(AccessibleName(w.txtPISum0), QStringLiteral("PI Sum"));
     EXPECT_EQ(AccessibleName(w.cboSpeed1), QStringLiteral("Speed"));
+}
+
+// A screen reader lists only the pages the user can reach: never the fourth test page (DOW),
+// and of the settings and status panels only the page of the test shown.
+TEST_F(AccessibleNamesTest, OnlyThePagesTheUserCanReachAreShowing) {
+    ui::TfrmMain& w = *window_;
+    for (int test : {0, 2}) {
+        SCOPED_TRACE(test);
+        w.pgFun->setCurrentIndex(test);
+        auto showing = ShowingTabs(w);
+        EXPECT_EQ(showing[QStringLiteral("pgFun")], (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(showing[QStringLiteral("pgSetting")], std::vector<int>{test});
+        EXPECT_EQ(showing[QStringLiteral("pgInfo")], std::vector<int>{test});
+    }
 }
 
 TEST_F(AccessibleNamesTest, EveryControlOfAToolWindowHasANameOfItsOwn) {

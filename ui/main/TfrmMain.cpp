@@ -285,7 +285,7 @@ void TfrmMain::BuildTestPages() {
 }
 
 void TfrmMain::BuildSettingPages() {
-    pgSetting = AddComponent(new QTabWidget(pnlBG), QStringLiteral("pgSetting"));
+    pgSetting = AddComponent(new PageControl(pnlBG), QStringLiteral("pgSetting"));
     pgSetting->resize(189, SettingHeight);
 
     auto page = [this](const QString& name) {
@@ -497,7 +497,7 @@ void TfrmMain::BuildSettingPages() {
 }
 
 void TfrmMain::BuildInfoPages() {
-    pgInfo = AddComponent(new QTabWidget(pnlBG), QStringLiteral("pgInfo"));
+    pgInfo = AddComponent(new PageControl(pnlBG), QStringLiteral("pgInfo"));
     pgInfo->setGeometry(0, InfoTop, 189, InfoHeight);
 
     auto page = [this](const QString& name) {

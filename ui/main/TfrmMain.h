@@ -124,7 +124,7 @@ public:
     QCPGraph* PERFSeries = nullptr;
 
     // Settings pages.
-    QTabWidget* pgSetting = nullptr;
+    PageControl* pgSetting = nullptr;
     QWidget* TeTabSheet1 = nullptr;
     QLabel* Label5 = nullptr;
     QSpinBox* txtPISum0 = nullptr;
@@ -232,7 +232,7 @@ public:
     QWidget* TeTabSheet4 = nullptr;
 
     // Status pages.
-    QTabWidget* pgInfo = nullptr;
+    PageControl* pgInfo = nullptr;
     QWidget* TeTabSheet7 = nullptr;
     QLabel* lblCurMax0 = nullptr;
     QLabel* Label17 = nullptr;

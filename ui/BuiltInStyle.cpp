@@ -35,6 +35,8 @@ QPushButton:disabled, QToolButton:disabled { color: #8a96a8; }
 QToolButton { border: 1px solid transparent; border-radius: 3px; padding: 2px; }
 QToolButton:hover { border-color: #8ea6c9; background: #e3ecf8; }
 QPushButton:focus, QToolButton:focus { border: 1px solid #1f5fbf; }
+QPlainTextEdit { border: 1px solid #8ea6c9; padding: 1px; }
+QPlainTextEdit:focus { border: 2px solid #1f5fbf; padding: 0px; }
 QStatusBar { background: #dde7f4; }
 QStatusBar QLabel { border: 1px solid #a9bcd9; padding: 0 4px; background: #f3f7fc; }
 QMenuBar { background: transparent; }

@@ -1,5 +1,6 @@
 // What a screen reader says for each control, and where the keyboard focus is.
 #include "support/MainWindowFixture.h"
+#include "support/QtPrinters.h"
 
 #include "ui/tools/TBitSetting.h"
 #include "ui/tools/TChkUpdate.h"
@@ -14,12 +15,15 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTableView>
 #include <QToolButton>
 
 #include <functional>
@@ -101,6 +105,22 @@ std::map<QString, std::vector<int>> ShowingTabs(QWidget& root) {
     return showing;
 }
 
+// The names of the memos and information tables under root, in the order a screen reader
+// walking the tree from root meets them.
+std::vector<QString> MemoAndTableNames(QWidget& root) {
+    std::vector<QString> names;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* face) {
+        if (!face) return;
+        if (qobject_cast<QPlainTextEdit*>(face->object()) || qobject_cast<QTableView*>(face->object())) {
+            names.push_back(face->text(QAccessible::Name));
+            return;
+        }
+        for (int i = 0; i < face->childCount(); ++i) walk(face->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(&root));
+    return names;
+}
+
 class AccessibleNamesTest : public MainWindowTest {
 protected:
     AccessibleNamesTest() { MakeWindow(); }
@@ -160,6 +180,33 @@ TEST_F(AccessibleNamesTest, EveryControlOfAToolWindowHasANameOfItsOwn) {
     check(thanks);
 }
 
+// Controls with neither caption nor hint: a name of their own, and the setup's two browse
+// buttons names that tell them apart.
+TEST_F(AccessibleNamesTest, MemosTablesAndBrowseButtonsAreNamed) {
+    ui::TRPC rpc(window_.get());
+    ui::TDiscInfo disc(window_.get());
+    ui::TDriveInfo drive(window_.get());
+    ui::TDiscLib lib(window_.get());
+    ui::TChkUpdate update(window_.get());
+    update.tmrAuto->stop();  // no check: only its log is looked at
+    const std::pair<QWidget*, std::vector<QString>> cases[] = {
+        {&rpc, {QStringLiteral("Drive region state")}},
+        {&disc, {QStringLiteral("Disc information")}},
+        {&drive, {QStringLiteral("Drive information")}},
+        {&lib, {QStringLiteral("Supported media")}},
+        {&update, {QStringLiteral("Update check log")}},
+    };
+    for (const auto& [window, names] : cases) {
+        SCOPED_TRACE(window->metaObject()->className());
+        EXPECT_EQ(MemoAndTableNames(*window), names);
+    }
+    ui::TVLSetup setup(window_.get());
+    setup.show();
+    EXPECT_EQ(AccessibleName(setup.cmdSelSnd0), QStringLiteral("Browse for the sound file"));
+    EXPECT_EQ(AccessibleName(setup.cmdSelLangFile0), QStringLiteral("Browse for the language file"));
+    setup.close();
+}
+
 TEST_F(AccessibleNamesTest, TheFocusedButtonIsFramed) {
     ui::TfrmMain& w = *window_;
     w.activateWindow();
@@ -172,6 +219,27 @@ TEST_F(AccessibleNamesTest, TheFocusedButtonIsFramed) {
         ASSERT_TRUE(button->hasFocus());
         EXPECT_NE(button->grab().toImage(), plain);
     }
+}
+
+// The region window's memo takes the keyboard focus (its report is read and scrolled from the
+// keyboard) and shows when it has it.
+TEST_F(AccessibleNamesTest, TheFocusedRegionMemoIsFramed) {
+    ui::TRPC rpc(window_.get());
+    rpc.SetDevice(nullptr);
+    rpc.memStatus->setPlainText(QStringLiteral("Type Code : Drive region is set"));
+    rpc.show();
+    rpc.activateWindow();
+    QApplication::setActiveWindow(&rpc);
+    rpc.cmdQuery->setFocus();
+    const QImage plain = rpc.memStatus->grab().toImage();
+    rpc.memStatus->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(rpc.memStatus->hasFocus());
+    const QImage focused = rpc.memStatus->grab().toImage();
+    EXPECT_NE(focused, plain);
+    // A picture of it, when asked for (VELKOR_SHOT_DIR).
+    if (const QString folder = qEnvironmentVariable("VELKOR_SHOT_DIR"); !folder.isEmpty())
+        rpc.grab().save(QDir(folder).filePath(QStringLiteral("region-memo-focus.png")));
+    rpc.close();
 }
 
 }  // namespace

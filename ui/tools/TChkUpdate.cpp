@@ -15,6 +15,7 @@ TChkUpdate::TChkUpdate(QWidget* owner) : ToolWindow(QStringLiteral("TChkUpdate")
     Memo1 = AddComponent(new QPlainTextEdit(this), QStringLiteral("Memo1"));
     Memo1->setGeometry(0, 0, 274, 114);
     Memo1->setReadOnly(true);
+    Memo1->setAccessibleName(QStringLiteral("Update check log"));
     Memo1->setFocusPolicy(Qt::NoFocus);
     cmdOK = AddComponent(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("cmdOK"));
     cmdOK->setVisible(false);

@@ -86,7 +86,7 @@ TDiscInfo::TDiscInfo(QWidget* owner) : ToolWindow("TDiscInfo", "DiscInfo", owner
     resize(497, 391);
     setMinimumSize(300, 150);
     std::tie(cmdQuery, cmdCopy) = MakeQueryAndCopy();
-    MakeGrid(2, {4, kGridTop, 489, 345}, 230);
+    MakeGrid(2, {4, kGridTop, 489, 345}, 230, QStringLiteral("Disc information"));
     KeepGridMargin(kGridBottomMargin);
     smlFrm = MakeFormLanguage();
     smlMsg = MakeMessageTable(kMessages);

@@ -75,7 +75,7 @@ TDiscLib::TDiscLib(QWidget* owner) : ToolWindow("TDiscLib", "DiscLib", owner) {
     resize(497, 340);
     setMinimumSize(300, 120);
     std::tie(cmdQuery, cmdCopy) = MakeQueryAndCopy();
-    QTableWidget* grid = MakeGrid(3, {4, kGridTop, 489, 305}, 130);
+    QTableWidget* grid = MakeGrid(3, {4, kGridTop, 489, 305}, 130, QStringLiteral("Supported media"));
     grid->setColumnWidth(1, 180);
     grid->setColumnWidth(2, 300);
     KeepGridMargin(kGridBottomMargin);

@@ -78,7 +78,7 @@ TDriveInfo::TDriveInfo(QWidget* owner) : ToolWindow("TDriveInfo", "DriveInfo", o
     resize(497, 406);
     setMinimumSize(320, 160);
     std::tie(cmdQuery, cmdCopy) = MakeQueryAndCopy();
-    MakeGrid(2, {4, kGridTop, 489, 337}, 300);
+    MakeGrid(2, {4, kGridTop, 489, 337}, 300, QStringLiteral("Drive information"));
     tsbar = MakeStatusBar("tsbar");
     smlFrm = MakeFormLanguage();
     smlMsg = MakeMessageTable(kMessages);

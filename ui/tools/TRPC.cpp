@@ -46,6 +46,7 @@ TRPC::TRPC(QWidget* owner) : ToolWindow(QStringLiteral("TRPC"), QStringLiteral("
     memStatus = AddComponent(new QPlainTextEdit(this), QStringLiteral("memStatus"));
     memStatus->setGeometry(4, 4, 249, 165);
     memStatus->setReadOnly(true);
+    memStatus->setAccessibleName(QStringLiteral("Drive region state"));
     memStatus->setPlainText(QStringLiteral("memStatus"));
     cmdQuery = AddComponent(new QPushButton(QStringLiteral("Query"), this), QStringLiteral("cmdQuery"));
     cmdQuery->setGeometry(256, 4, 117, 25);

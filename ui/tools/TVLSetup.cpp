@@ -45,6 +45,7 @@ TVLSetup::TVLSetup(QWidget* owner) : ToolWindow("TVLSetup", "VLSetup", owner) {
     cmdRmvSnd0->setGeometry(428, 23, 23, 23);
     cmdSelSnd0 = AddComponent(GlyphButton(grpSound, QStyle::SP_DirOpenIcon, "Browse"), "cmdSelSnd0");
     cmdSelSnd0->setGeometry(452, 23, 23, 23);
+    cmdSelSnd0->setAccessibleName("Browse for the sound file");
 
     grpLanguage = AddComponent(new QGroupBox(" Language  ", this), "grpLanguage");
     grpLanguage->setGeometry(8, 96, 481, 56);
@@ -55,6 +56,7 @@ TVLSetup::TVLSetup(QWidget* owner) : ToolWindow("TVLSetup", "VLSetup", owner) {
     txtLangFile->setGeometry(84, 24, 365, 21);
     cmdSelLangFile0 = AddComponent(GlyphButton(grpLanguage, QStyle::SP_DirOpenIcon, "Browse"), "cmdSelLangFile0");
     cmdSelLangFile0->setGeometry(452, 23, 23, 23);
+    cmdSelLangFile0->setAccessibleName("Browse for the language file");
 
     cmdSave = AddComponent(new QPushButton("Save", this), "cmdSave");
     cmdSave->setGeometry(412, 160, 77, 25);

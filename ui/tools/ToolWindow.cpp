@@ -84,9 +84,10 @@ void ToolWindow::UseStoredSize(const char* widthValue, const char* heightValue) 
         resize(width(), StoredLength(value, height(), minimumHeight(), screen.height()));
 }
 
-QTableWidget* ToolWindow::MakeGrid(int columns, const QRect& geometry, int columnWidth) {
+QTableWidget* ToolWindow::MakeGrid(int columns, const QRect& geometry, int columnWidth, const QString& name) {
     grid_ = AddComponent(new QTableWidget(1, columns, this), QStringLiteral("grdInfo"));
     grid_->setGeometry(geometry);
+    grid_->setAccessibleName(name);
     grid_->horizontalHeader()->hide();
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(kRowHeight);

@@ -8,7 +8,7 @@
 //     TDiscInfo::TDiscInfo(QWidget* owner) : ToolWindow("TDiscInfo", "DiscInfo", owner) {
 //         resize(497, 391);
 //         std::tie(cmdQuery, cmdCopy) = MakeQueryAndCopy();
-//         MakeGrid(2, {4, 40, 489, 345}, 230);
+//         MakeGrid(2, {4, 40, 489, 345}, 230, "Disc information");
 //         ...
 //         smlFrm = MakeFormLanguage();
 //         smlMsg = MakeMessageTable({"Str0=Disc Type", ...});
@@ -118,8 +118,9 @@ protected:
     // remembers the value names for the destructor. A stored size is kept within the window's
     // minimum size and the screen.
     void UseStoredSize(const char* widthValue, const char* heightValue);
-    // The information grid: columns, no header, row height 20, grid lines, one empty row.
-    QTableWidget* MakeGrid(int columns, const QRect& geometry, int columnWidth);
+    // The information grid: columns, no header, row height 20, grid lines, one empty row; name
+    // is what assistive technology calls it (it has no caption).
+    QTableWidget* MakeGrid(int columns, const QRect& geometry, int columnWidth, const QString& name);
     // The grid window's "Query" (top left, a command button) and "Copy to Clipboard" (top
     // right, copies the grid) buttons; the caller connects Query to its query.
     std::pair<QPushButton*, QPushButton*> MakeQueryAndCopy();

@@ -24,7 +24,7 @@ public:
         setMinimumSize(300, 200);
         cmdQuery = AddComponent(new QPushButton("Query", this), "cmdQuery");
         cmdQuery->setGeometry(4, 4, 77, 25);
-        MakeGrid(2, {4, 40, 489, 345}, 230);
+        MakeGrid(2, {4, 40, 489, 345}, 230, QStringLiteral("Information"));
         MakeStatusBar("tsbar");
         smlFrm = MakeFormLanguage();
         AddCommandButton(cmdQuery);

@@ -88,7 +88,6 @@ std::optional<uint32_t> CurrentProfile(AnswerView answer);  // bytes 6-7
 uint32_t ProfileSum(AnswerView answer);
 }  // namespace configuration
 
-// READ DVD STRUCTURE formats 0 (physical format) and 0Eh (pre-recorded information).
 // The ids in the disc-specific area of a DVD+R/+RW, byte for byte as the disc holds them.
 struct PlusMediaId {
     std::array<uint8_t, 8> Maker{};  // manufacturer id
@@ -98,6 +97,7 @@ struct PlusMediaId {
     bool operator==(const PlusMediaId&) const = default;
 };
 
+// READ DVD STRUCTURE formats 0 (physical format) and 0Eh (pre-recorded information).
 namespace physical_format {
 std::optional<uint8_t> BookType(AnswerView answer);          // byte 4 high nibble
 std::optional<uint8_t> LayerCount(AnswerView answer);        // byte 6 bits 6-5, plus one

@@ -347,7 +347,8 @@ SimAnswer ReadToc(SimDrive& drive, const ScsiRequest& request) {
     if (!HasDisc(drive)) return NoMedium(drive);
     const DiscModel& disc = drive.Disc();
     const bool msf = (request.Cdb[1] & 0x02) != 0;
-    switch (request.Cdb[2] & 0x0F) {
+    const uint8_t format = drive.Model().TocFormatInByte9 ? request.Cdb[9] >> 6 : request.Cdb[2] & 0x0F;
+    switch (format) {
     case 0: return Toc(disc, request, msf);
     case 1: return SessionInfo(disc, request, msf);
     case 2: return FullToc(disc, request);

@@ -26,6 +26,10 @@ struct DriveModel {
     VendorSupport VendorCommands;          // the chipset commands it answers
     DriveControlState Control;             // speeds, write parameters, region, formatting
     SeekModel Seek;                        // how long the pickup takes to move
+    // READ TOC takes its format from CDB byte 9 bits 7-6, where drives of the older ATAPI
+    // command set (and QEMU's ATAPI drive) keep it, and not from byte 2: asked for the ATIP
+    // (format 4 in byte 2, byte 9 zero) such a drive answers with its table of contents.
+    bool TocFormatInByte9 = false;
 
     // The standard INQUIRY data: 96 bytes.
     std::vector<uint8_t> InquiryData() const;

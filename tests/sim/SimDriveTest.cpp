@@ -93,6 +93,26 @@ TEST(SimDrive, AnswersTheCoreCommands) {
     EXPECT_EQ(unknown.Outcome.Sense[12], 0x20);
 }
 
+// A drive that reads READ TOC's format from byte 9 answers the ATIP request (format 4 in byte
+// 2) with its table of contents, byte for byte what QEMU's ATAPI drive sends for a data CD of
+// 153945 blocks (but for the lead-out's control nibble, which QEMU sets to 6).
+TEST(SimDrive, ATocFormatInByte9AnswersTheAtipRequestWithTheToc) {
+    SimMachine machine;
+    DriveModel model = *DriveProfile("dvdrom");
+    model.TocFormatInByte9 = true;
+    DiscModel disc = *DiscProfile("cd-rom");
+    disc.Capacity = disc.RecordedEnd = disc.Tracks[0].Size = 153945;
+    auto drive = machine.AddDrive("/dev/sr0", ScsiAddress{}, model, disc);
+    const Sent atip = Send(*drive, {0x43, 0, 0x04, 0, 0, 0, 0, 0, 24}, 24);
+    EXPECT_EQ(atip.Outcome.Status, scsi_status::Good);
+    ASSERT_EQ(atip.Outcome.Transferred, 20u);
+    EXPECT_EQ(std::vector<uint8_t>(atip.Data.begin(), atip.Data.begin() + 20),
+              (std::vector<uint8_t>{0, 0x12, 1, 1, 0, 0x14, 1, 0, 0, 0, 0, 0, 0, 0x14, 0xAA, 0, 0, 2, 0x59, 0x59}));
+    // Byte 9 bits 7-6 choose: 2 is the full TOC, whatever byte 2 says.
+    const Sent full = Send(*drive, {0x43, 0x02, 0x04, 0, 0, 0, 0, 0, 0xFF, 0x80}, 0xFF);
+    EXPECT_EQ(full.Outcome.Transferred, 4u + 4 * 11);
+}
+
 TEST(SimDrive, LogsEveryCommandWithItsVirtualTime) {
     SimMachine machine;
     auto drive = machine.AddDrive("/dev/sr0", ScsiAddress{});

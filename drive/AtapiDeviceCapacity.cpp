@@ -197,9 +197,10 @@ uint32_t AtapiDevice::GetSessionLastTrackLength(uint32_t n) {
 
 uint32_t AtapiDevice::GetTrackCount() {
     // The track total shown with the disc information: computed from the length of the
-    // ATIP answer as an 11-byte descriptor list; the blank track number less one otherwise.
+    // ATIP answer as an 11-byte descriptor list; the blank track number less one when the
+    // request fails. An answer that is no ATIP counts nothing, as the bare header does.
     if (ReadTOC(1, 4, 0, 256, 0)) {
-        return TrackCountFromTocLength(LastAnswer(256)).value_or(0);
+        return TrackCountFromTocLength(atip::Checked(LastAnswer(256))).value_or(0);
     }
     const uint32_t blank = GetBlankTrack();
     return blank > 0 ? blank - 1 : 0;

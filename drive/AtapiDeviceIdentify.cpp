@@ -154,10 +154,8 @@ uint8_t AtapiDevice::GetDiscType() {
 
     // A CD, or a structure that is not a DVD's: the ATIP tells a recordable CD's kind.
     if (ReadTOC(0, 4, 0, kAtipProbeLength, 0)) {
-        const AnswerView atipAnswer = atip::Announced(LastAnswer(kAtipProbeLength));
-        const auto length = atip::LengthLow(atipAnswer);
-        const auto byte6 = atip::DiscTypeByte(atipAnswer);
-        if (length && *length > 4 && byte6) return DiscTypeFromAtip(*byte6);
+        if (const auto byte6 = atip::DiscTypeByte(atip::Checked(LastAnswer(kAtipProbeLength))))
+            return DiscTypeFromAtip(*byte6);
     }
     if (drive == drive_type::CdRom) return disc_type::CdRom;
     return byProfile(disc_type::Unknown);
@@ -217,7 +215,7 @@ bool AtapiDevice::IsMRWFormatted() {
 
 uint32_t AtapiDevice::GetATIPTime(int which) {
     std::optional<atip::Times> times;
-    if (ReadTOC(1, 4, 0, kAtipLength, 0)) times = atip::MsfTimes(atip::Announced(LastAnswer(kAtipLength)));
+    if (ReadTOC(1, 4, 0, kAtipLength, 0)) times = atip::MsfTimes(atip::Checked(LastAnswer(kAtipLength)));
     // No ATIP descriptor: the disc information has the last session's lead-in.
     if (!times && ReadDiscInfo(kAtipLength, 0)) times = disc_info_times::Times(LastAnswer(kAtipLength).Announced16());
     if (!times) return 0;

@@ -7,6 +7,12 @@ namespace velkor {
 
 namespace {
 
+// The ATIP's last byte that a reader needs (the last possible lead-out start's frame) and the
+// minutes of the lead-in.
+constexpr size_t kLastDescriptorByte = 14;
+constexpr uint8_t kFirstLeadInMinute = 90;
+constexpr uint8_t kLastMinute = 99;
+
 // A time of three bytes M, S, F at pos.
 std::optional<uint32_t> TimeAt(AnswerView answer, size_t pos) {
     if (!answer.Has(pos, 3)) return std::nullopt;
@@ -142,9 +148,14 @@ std::optional<PlusMediaId> PlusIds(AnswerView answer) {
 }  // namespace physical_format
 
 namespace atip {
-AnswerView Announced(AnswerView answer) { return answer.Announced16(); }
-
-std::optional<uint8_t> LengthLow(AnswerView answer) { return answer.U8(1); }
+AnswerView Checked(AnswerView answer) {
+    const AnswerView announced = answer.Announced16();
+    if (!announced.Has(0, kLastDescriptorByte + 1)) return AnswerView();
+    const bool fixedBitsSet = *announced.Bit(4, 7) && *announced.Bit(6, 7);
+    const uint8_t leadInMinute = *announced.U8(8);
+    if (!fixedBitsSet || leadInMinute < kFirstLeadInMinute || leadInMinute > kLastMinute) return AnswerView();
+    return announced;
+}
 
 std::optional<uint8_t> DiscTypeByte(AnswerView answer) { return answer.U8(6); }
 

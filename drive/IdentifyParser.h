@@ -107,9 +107,15 @@ std::optional<PlusMediaId> PlusIds(AnswerView answer);       // bytes 23-30, 31-
 
 // READ TOC/PMA/ATIP format 4.
 namespace atip {
-AnswerView Announced(AnswerView answer);
-// Byte 1: the low byte of the data length, above 4 when a descriptor follows the header.
-std::optional<uint8_t> LengthLow(AnswerView answer);
+// The answer, as far as its length announces it, when it can be an ATIP; nothing otherwise,
+// and every reader of the ATIP takes it through here, so that an answer that is none reads as
+// no ATIP everywhere. An ATIP holds its descriptor at least up to the last possible lead-out
+// start (byte 14), has the bits MMC fixes at one set (bit 7 of descriptor bytes 0 and 2:
+// answer bytes 4 and 6), and its lead-in start (bytes 8-10) lies in the lead-in, whose
+// minutes count up to 99 before the program area starts at 00:00:00 (minute 90 or above; 95
+// to 97 on the discs we know). The bare header is no ATIP, nor is a table of contents, which
+// a drive that reads the format from CDB byte 9 (the older ATAPI command set) answers.
+AnswerView Checked(AnswerView answer);
 std::optional<uint8_t> DiscTypeByte(AnswerView answer);  // byte 6
 struct Times {
     uint32_t LeadIn = 0;   // decimal mmssff

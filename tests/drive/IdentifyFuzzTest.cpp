@@ -126,7 +126,7 @@ TEST(IdentifyFuzz, ParsersTakeAnyBytes) {
             EXPECT_LE(configuration::ProfileSum(configuration::Announced(v)), 15u);
             (void)configuration::CurrentProfile(configuration::Announced(v));
             (void)physical_format::LayerCount(v.Announced16());
-            (void)atip::MsfTimes(atip::Announced(v));
+            (void)atip::MsfTimes(atip::Checked(v));
             (void)disc_info_times::Times(v.Announced16());
         }
     }

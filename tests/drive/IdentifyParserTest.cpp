@@ -75,6 +75,45 @@ TEST(IdentifyParser, AtipTimesNeedTheirDescriptor) {
     EXPECT_FALSE(disc_info_times::Times(View(info)));
 }
 
+TEST(IdentifyParser, AnAnswerThatCannotBeAnAtipReadsAsNone) {
+    // A CD-RW's ATIP as drives send it: the header and the 24-byte descriptor.
+    const std::vector<uint8_t> atip = {0, 26, 0, 0, 0xD5, 0x40, 0xC8, 0x80, 97, 26, 50, 0, 79, 59, 74, 0,
+                                       0,  0, 0, 0, 0,    0,    0,    0,    0,  0,  0,  0};
+    const auto with = [&](size_t pos, uint8_t value) {
+        std::vector<uint8_t> a = atip;
+        a[pos] = value;
+        return a;
+    };
+    const auto cut = [&](size_t n) { return std::vector<uint8_t>(atip.begin(), atip.begin() + n); };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> answer;
+        bool atip;
+    } const cases[] = {
+        {"an ATIP", atip, true},
+        {"cut after the lead-out start", cut(15), true},
+        {"lead-in at minute 90", with(8, 90), true},
+        {"lead-in at minute 99", with(8, 99), true},
+        // QEMU's ATAPI drive reads the format from byte 9 and answers with the table of contents.
+        {"a table of contents", {0, 0x12, 1, 1, 0, 0x14, 1, 0, 0, 0, 0, 0, 0, 0x16, 0xAA, 0, 0, 2, 0x59, 0x59}, false},
+        {"the bare header", {0, 2, 0, 0}, false},
+        {"byte 4 without its fixed bit", with(4, 0x55), false},
+        {"byte 6 without its fixed bit", with(6, 0x48), false},
+        {"lead-in at minute 89", with(8, 89), false},
+        {"lead-in at minute 100", with(8, 100), false},
+        {"no lead-in time (FF)", with(8, 0xFF), false},
+        {"cut inside the lead-out start", cut(14), false},
+        {"a length that ends before the lead-out start", with(1, 12), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AnswerView checked = atip::Checked(View(c.answer));
+        EXPECT_EQ(atip::DiscTypeByte(checked).has_value(), c.atip);
+        EXPECT_EQ(atip::MsfTimes(checked).has_value(), c.atip);
+    }
+    EXPECT_EQ(DiscTypeFromAtip(*atip::DiscTypeByte(atip::Checked(View(atip)))), 12);
+}
+
 TEST(IdentifyParser, AtipTimeTextGroupsDigitsFromTheLeft) {
     EXPECT_EQ(AtipTimeText(972650), "97:26:50");
     EXPECT_EQ(AtipTimeText(0), "0::");

@@ -196,6 +196,52 @@ TEST_F(Identify, PressedCdInAWriterFollowsItsProfile) {
     EXPECT_EQ(device_->GetDiscType(), disc_type::Unknown);
 }
 
+// A drive that reads READ TOC's format from byte 9 (QEMU's ATAPI drive) answers the ATIP
+// request with its table of contents. That is no ATIP: every query reads the disc as a drive
+// reads it that answers no ATIP, and the disc's kind comes from the drive's current profile.
+TEST_F(Identify, ATableOfContentsAnsweredForTheAtipIsNoAtip) {
+    struct Seen {
+        uint8_t type;
+        uint32_t leadIn, leadOut, length, tracks;
+        uint8_t material;
+        std::string maker;
+        bool operator==(const Seen&) const = default;
+    };
+    const auto seen = [this] {
+        AtapiDevice& d = *device_;
+        return Seen{d.GetDiscType(), d.GetATIPTime(1), d.GetATIPTime(0), d.GetCDLength(), d.GetTrackCount(),
+                    d.GetDiscMaterial(disc_type::Detect), d.GetManufacturer(disc_type::Detect)};
+    };
+    struct Case {
+        const char* drive;
+        const char* disc;
+        uint8_t type;
+    } const cases[] = {
+        {"dvdrom", "cd-rom", disc_type::CdRom},  // the reader QEMU's drive is
+        {"dvdwriter", "cd-rom", disc_type::CdRom},
+        {"dvdwriter", "cdr", 5},              // CD-R by the writer's profile
+        {"dvdrom", "cdr", disc_type::CdRom},  // a reader's profile calls it a CD-ROM
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.drive) + " with " + c.disc);
+        DriveModel drive = DriveNamed(c.drive);
+        drive.TocFormatInByte9 = true;
+        Use(drive, DiscNamed(c.disc));
+        const Seen withToc = seen();
+        EXPECT_EQ(withToc.type, c.type);
+        // The same disc and drive where the ATIP request fails.
+        Use(c.drive, c.disc);
+        drive_->AddFault(SimFault::SenseTimes(0x43, 1, SimFault::kForever, 0x05, 0x24, 0x00).On(-1, 0x04));
+        EXPECT_EQ(withToc, seen());
+    }
+
+    // A real ATIP still gives the disc's kind, on the same drive reading the format from byte 2.
+    Use("dvdrom", "cdr-blank");
+    EXPECT_EQ(device_->GetDiscType(), 4);
+    Use("dvdwriter", "cdrw-hs");
+    EXPECT_EQ(device_->GetDiscType(), 12);
+}
+
 TEST_F(Identify, StructureThatIsNotADvdsGoesTheCdWay) {
     DiscModel disc = *DiscProfile("dvd-rom");
     disc.DataAreaStart = 0x040000;  // byte 9 reads 4

@@ -1,5 +1,6 @@
 // The disc information window on simulated drives and discs.
 #include "GridWindowTest.h"
+#include "support/QtPrinters.h"
 #include "ui/tools/TDiscInfo.h"
 
 namespace velkor {
@@ -45,6 +46,19 @@ TEST_F(DiscInfoTest, RowsOfEachKindOfDisc) {
         for (const auto& [label, value] : c.present) EXPECT_EQ(Value(rows, label), value) << label.toStdString();
         for (const QString& label : c.absent) EXPECT_FALSE(Value(rows, label)) << label.toStdString();
     }
+}
+
+// A drive that answers the ATIP request with its table of contents (QEMU's ATAPI drive) shows
+// a pressed CD as a drive does that answers no ATIP: nothing of the table of contents reads as
+// the disc's type, maker, dye, lead-in or lead-out.
+TEST_F(DiscInfoTest, ATableOfContentsForTheAtipGivesNoAtipRows) {
+    DriveModel drive = DriveNamed("dvdrom");
+    drive.TocFormatInByte9 = true;
+    Use(drive, DiscNamed("cd-rom"));
+    const auto rows = Query();
+    EXPECT_EQ(Value(rows, "Disc Type"), "CD-ROM               ");
+    Use("dvdrom", "cd-rom");
+    EXPECT_EQ(rows, Query());
 }
 
 TEST_F(DiscInfoTest, AnEmptyTrayGivesOneRowAndCopiesIt) {

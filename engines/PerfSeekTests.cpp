@@ -2,6 +2,7 @@
 // (or a third of it), to random places in between, or back and forth between the two layers of
 // a dual-layer disc. Each seek's time is the drive object's own record of the command.
 #include <algorithm>
+#include <optional>
 
 #include "drive/AtapiDevice.h"
 #include "drive/IdentifyParser.h"
@@ -20,14 +21,26 @@ int64_t Lowered(int64_t lba) { return lba & ~int64_t{31}; }
 
 }  // namespace
 
-int64_t PerfThread::SeekEnd(bool third) {
+std::optional<int64_t> PerfThread::FirstTrackEnd() {
+    AtapiDevice& device = *Device();
+    const auto answered = [&] { return device.LastCommand.Status == CommandStatus::Good; };
+    const uint32_t start = device.GetTrackStart(1);
+    if (!answered()) return std::nullopt;
+    const uint32_t size = device.GetTrackSize(1);
+    if (!answered()) return std::nullopt;
+    return int64_t{start} + size;
+}
+
+std::optional<int64_t> PerfThread::SeekEnd(bool third) {
     ResetResults();
     AtapiDevice& device = *Device();
     int64_t end = Prm.EndLBA;
     if (DiscType != disc_type::DvdPlusRw) {
         // The last block of the first track: its start plus its size would lie one block past
         // it, where the drive refuses the seek whenever the size is a multiple of 32.
-        end = int64_t{device.GetTrackStart(1)} + device.GetTrackSize(1) - 1;
+        const auto trackEnd = FirstTrackEnd();
+        if (!trackEnd) return std::nullopt;
+        end = *trackEnd - 1;
         if (device.GetLayerCount() > 1) {
             const int64_t layer0 = device.GetLayer0Size(true);
             if (layer0 > 0) end = std::min(end, layer0 - 1);
@@ -83,10 +96,12 @@ PerfThread::Ended PerfThread::TimedSeeks(int64_t (PerfThread::*target)(int i, bo
 }
 
 void PerfThread::RunSeekTest(SeekKind kind) {
-    const int64_t end = SeekEnd(kind == SeekKind::Third);
+    const auto end = SeekEnd(kind == SeekKind::Third);
+    if (!end) return ShowCommandFailure();
     seekFrom_ = Prm.StartLBA;
-    seekTo_ = kind == SeekKind::Random ? end - seekFrom_ : end;  // random: the range above the start
-    if (end < 0 || (kind == SeekKind::Random && seekTo_ <= 0)) return Refuse(kEmptyRange);
+    // Nothing to seek between, or to draw a random target from.
+    if (*end <= seekFrom_) return Refuse(kEmptyRange);
+    seekTo_ = kind == SeekKind::Random ? *end - seekFrom_ : *end;  // random: the range above the start
 
     float avg = 0, max = 0;
     const auto target = kind == SeekKind::Random ? &PerfThread::RandomTarget : &PerfThread::StrokeTarget;
@@ -119,13 +134,13 @@ void PerfThread::TestLTLSeek() {
     ResetResults();
     AtapiDevice& device = *Device();
     if (device.GetLayerCount() < 2) return;  // nothing to jump between: the test does not apply
-    const int64_t capacity =
-        DiscType == disc_type::DvdPlusRw ? int64_t{Prm.EndLBA} : int64_t{device.GetTrackStart(1)} + device.GetTrackSize(1);
+    const auto capacity = DiscType == disc_type::DvdPlusRw ? std::optional<int64_t>{Prm.EndLBA} : FirstTrackEnd();
+    if (!capacity) return ShowCommandFailure();
     const int64_t layer0 = device.GetLayer0Size(true);
     layer0From_ = Prm.StartLBA;
     layer0Range_ = Lowered(layer0 - 1) - layer0From_;
     layer1From_ = layer0;
-    layer1Range_ = Lowered(capacity) - layer0;
+    layer1Range_ = Lowered(*capacity) - layer0;
     if (layer0Range_ <= 0 || layer1Range_ <= 0) return Refuse(kEmptyRange);
 
     if (TimedSeeks(&PerfThread::LayerTarget, AvgRandMs, MaxRandMs) != Ended::Done) return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -81,8 +82,11 @@ private:
     enum class SeekKind { Full, Third, Random };
     enum class Ended { Done, Failed, Cancelled };
 
-    // The shared seek end of the stroke and random tests; negative when none can be found.
-    int64_t SeekEnd(bool third);
+    // Track 1's start plus its size; nothing when the drive did not answer the track query
+    // (its failure stays in the last command's record).
+    std::optional<int64_t> FirstTrackEnd();
+    // The shared seek end of the stroke and random tests; nothing when the track query failed.
+    std::optional<int64_t> SeekEnd(bool third);
     // The first seek to the start, ten untimed and a hundred timed seeks to target(i, timed);
     // average and maximum in ms on success. Shows the failure or cancel status itself.
     Ended TimedSeeks(int64_t (PerfThread::*target)(int i, bool timed), float& avgMs, float& maxMs);

@@ -207,6 +207,10 @@ TEST_F(PerfSeeks, AnEmptyRangeEndsTheTestWithAStatusInsteadOfDividingByZero) {
         {"layer jump, start above layer 0", PressedDisc(4000, 2000), ptLTLSeek, 1990},
         {"layer jump, capacity below layer 0", PressedDisc(1000, 2000), ptLTLSeek, 0},
         {"no first track", PressedDisc(0), ptFullSeek, 0},
+        // A range that ends where it starts has nothing to seek between, also after the division.
+        {"full, start at the end", PressedDisc(1000), ptFullSeek, 992},
+        {"third, start at a third", PressedDisc(1000), pt13Seek, 320},
+        {"third, a third below 32 blocks", PressedDisc(64), pt13Seek, 0},
     };
     cases[2].Disc.Layer0Size = 0;
     for (const Case& c : cases) {
@@ -220,6 +224,31 @@ TEST_F(PerfSeeks, AnEmptyRangeEndsTheTestWithAStatusInsteadOfDividingByZero) {
         for (std::string_view name : {label::RandAvg, label::LTLAvg, label::FullAvg})
             EXPECT_LE(reporter_->TextsOf(name).size(), 1u) << name;  // at most the zeroed start
         EXPECT_EQ(reporter_->Done->Outcome, EngineOutcome::Failed);
+    }
+}
+
+// A drive that refuses READ TRACK INFORMATION (QEMU's) gives no seek range: each test ends as
+// a failure with the drive's error, without a seek.
+TEST_F(PerfSeeks, ARefusedTrackQueryEndsTheTestWithTheDrivesError) {
+    const std::string refused = AtapiDevice::FormatSense(0x05, 0x20, 0x00);
+    struct Case {
+        int32_t Kind;
+        DiscModel Disc;
+    } const cases[] = {
+        {ptFullSeek, PressedDisc(153945)},
+        {pt13Seek, PressedDisc(153945)},
+        {ptRandSeek, PressedDisc(153945)},
+        {ptLTLSeek, PressedDisc(4000, 2000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        Use(*DriveProfile("dvdrom"), c.Disc);
+        drive_->AddFault(SimFault::SenseTimes(0x52, 1, SimFault::kForever, 0x05, 0x20, 0x00));
+        Run(Kind(c.Kind));
+        EXPECT_EQ(reporter_->LastStatus(), refused);
+        EXPECT_EQ(LbasOf(kSeek).size(), 0u);
+        EXPECT_EQ(reporter_->Done->Outcome, EngineOutcome::Failed);
+        EXPECT_EQ(reporter_->Done->Cause, refused);
     }
 }
 

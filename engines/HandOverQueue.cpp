@@ -6,16 +6,30 @@ namespace velkor {
 
 HandOverQueue::HandOverQueue(std::function<void()> wake) : wake_(std::move(wake)) {}
 
+bool HandOverQueue::Enqueue(std::shared_ptr<Entry> entry) {
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_) return false;
+        queue_.push_back(std::move(entry));
+        if (!wake_) return true;
+        ++waking_;
+    }
+    // Outside the lock: the wake may post into the owner's event loop, which may be busy
+    // queueing work of its own. Close counts on waking_ to know when the last one returned.
+    wake_();
+    {
+        std::lock_guard lock(mutex_);
+        --waking_;
+    }
+    woken_.notify_all();
+    return true;
+}
+
 bool HandOverQueue::Run(Task task) {
     auto entry = std::make_shared<Entry>();
     entry->Work = std::move(task);
     entry->Waited = true;
-    {
-        std::lock_guard lock(mutex_);
-        if (closed_) return false;
-        queue_.push_back(entry);
-    }
-    if (wake_) wake_();
+    if (!Enqueue(entry)) return false;
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return entry->Done || closed_; });
     if (!entry->Done) return false;
@@ -26,12 +40,7 @@ bool HandOverQueue::Run(Task task) {
 void HandOverQueue::Post(Task task) {
     auto entry = std::make_shared<Entry>();
     entry->Work = std::move(task);
-    {
-        std::lock_guard lock(mutex_);
-        if (closed_) return;
-        queue_.push_back(std::move(entry));
-    }
-    if (wake_) wake_();
+    Enqueue(std::move(entry));
 }
 
 void HandOverQueue::RunPending() {
@@ -62,11 +71,13 @@ void HandOverQueue::RunPending() {
 void HandOverQueue::Close() {
     std::deque<std::shared_ptr<Entry>> dropped;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         closed_ = true;
         dropped.swap(queue_);
+        done_.notify_all();
+        // A wake already running calls into the owner, which may be about to go.
+        woken_.wait(lock, [this] { return waking_ == 0; });
     }
-    done_.notify_all();
     // The tasks are destroyed here, outside the lock.
 }
 

@@ -1,7 +1,8 @@
 // A queue of work for one thread (the GUI thread) fed by others (a test's worker). Run waits
 // until the owner ran the task; Post does not wait. Close, for a window that is closing, drops
 // what is queued and lets every waiting and later Run return at once, so a worker blocked in a
-// hand-over can never keep the program from ending.
+// hand-over can never keep the program from ending; once Close returned, no wake runs, so the
+// owner may go.
 #pragma once
 
 #include <condition_variable>
@@ -19,7 +20,8 @@ public:
     using Task = std::function<void()>;
 
     // wake is called (on the posting thread, outside the lock) after each task was queued, so
-    // the owner can schedule RunPending (a queued call into its event loop).
+    // the owner can schedule RunPending (a queued call into its event loop). It must not wait
+    // for the owner's thread: Close waits for a wake that is running.
     explicit HandOverQueue(std::function<void()> wake = {});
     HandOverQueue(const HandOverQueue&) = delete;
     HandOverQueue& operator=(const HandOverQueue&) = delete;
@@ -32,6 +34,7 @@ public:
     // On the owner's thread: runs the queued tasks in order, those queued meanwhile included.
     void RunPending();
     // Drops the queued tasks and releases every waiting Run; later Run and Post do nothing.
+    // Returns once no wake is running, and none starts after it.
     void Close();
     bool Closed() const;
 
@@ -42,11 +45,16 @@ private:
         bool Waited = false;
         std::exception_ptr Error;
     };
+    // Queues entry (false when closed) and wakes the owner.
+    bool Enqueue(std::shared_ptr<Entry> entry);
+
     std::function<void()> wake_;
     mutable std::mutex mutex_;
     std::condition_variable done_;
+    std::condition_variable woken_;
     std::deque<std::shared_ptr<Entry>> queue_;
     bool closed_ = false;
+    int waking_ = 0;  // wakes running now
 };
 
 }  // namespace velkor

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <thread>
@@ -102,6 +103,40 @@ TEST(HandOver, CloseReleasesAWaitingWorkerWithoutRunningItsTask) {
     queue.Post([&] { ran = true; });
     queue.RunPending();
     EXPECT_FALSE(ran);
+}
+
+// A worker's wake calls into the owner (a window's event loop). Once Close returned the owner may
+// go: a wake that was running when Close was called has returned, and no other starts. The owner
+// here is freed right after Close, as a closing window is; the wake lingers to give the old race
+// its chance (a use after free under the sanitizers, a lost write here).
+TEST(HandOver, CloseReturnsOnlyAfterAWakeThatIsRunning) {
+    for (const bool waiting : {false, true}) {
+        SCOPED_TRACE(waiting ? "Run" : "Post");
+        auto owner = std::make_unique<int>(0);
+        int* ownerState = owner.get();
+        std::atomic<bool> waking{false};
+        std::atomic<int> wakes{0};
+        HandOverQueue queue([&, ownerState] {
+            waking = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            ++*ownerState;
+            ++wakes;
+        });
+        std::thread worker([&] {
+            if (waiting)
+                EXPECT_FALSE(queue.Run([] {}));  // released by Close, its task never run
+            else
+                queue.Post([] {});
+        });
+        while (!waking) std::this_thread::yield();
+        queue.Close();
+        EXPECT_EQ(*owner, 1) << "Close returned before the wake";
+        owner.reset();
+        worker.join();
+        queue.Post([] {});
+        EXPECT_FALSE(queue.Run([] {}));
+        EXPECT_EQ(wakes.load(), 1) << "a wake after Close";
+    }
 }
 
 // A stop while the worker waits in a hand-over, then the owner waits for it: as a window does

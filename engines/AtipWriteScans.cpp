@@ -50,7 +50,7 @@ bool AtipThread::Started(const WriteStart& start) {
         if (start.Cause.empty())
             ShowFinalStatus();
         else
-            SetStatus(start.Cause);
+            ShowClosingStatus(EngineOutcome::Cancelled, start.Cause);
         return false;
     case WriteStart::Result::Failed: EndWith(start.Cause); return false;
     }

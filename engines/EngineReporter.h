@@ -36,7 +36,9 @@ enum class EngineOutcome {
 
 struct EngineResult {
     EngineOutcome Outcome = EngineOutcome::Finished;
-    std::string Cause;  // empty unless Failed
+    // Failed: why. Cancelled: the text the test closed with, empty when it showed none (a stop
+    // during the drive's start-up). Finished: empty.
+    std::string Cause;
 };
 
 class EngineReporter {

@@ -83,11 +83,13 @@ int EngineThread::LeftBehind() { return g_leftBehind.load(); }
 
 EngineResult EngineThread::Result() const {
     if (failure_) return {EngineOutcome::Failed, *failure_};
-    if (closedAs_) return {*closedAs_, {}};
+    if (closedAs_) return {*closedAs_, *closedAs_ == EngineOutcome::Cancelled ? closing_ : std::string()};
     return {Terminated() ? EngineOutcome::Cancelled : EngineOutcome::Finished, {}};
 }
 
 void EngineThread::SetStatus(const std::string& text) {
+    closedAs_.reset();
+    closing_.clear();
     try {
         if (reporter_) reporter_->SetStatus(text);
         ProcessMessages();
@@ -114,10 +116,17 @@ void EngineThread::Fail(std::string cause) {
     if (!failure_) failure_ = std::move(cause);
 }
 
+void EngineThread::ShowClosingStatus(EngineOutcome outcome, const std::string& text) {
+    SetStatus(text);
+    closedAs_ = outcome;
+    closing_ = text;
+}
+
 void EngineThread::ShowFinalStatus() {
-    const bool cancelled = Terminated();
-    closedAs_ = cancelled ? EngineOutcome::Cancelled : EngineOutcome::Finished;
-    SetStatus(cancelled ? "Cancelled." : "Done.");
+    if (Terminated())
+        ShowClosingStatus(EngineOutcome::Cancelled, "Cancelled.");
+    else
+        ShowClosingStatus(EngineOutcome::Finished, "Done.");
 }
 
 void EngineThread::ShowFinalStatus(const std::optional<std::string>& failure) {

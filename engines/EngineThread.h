@@ -1,10 +1,13 @@
-// What the three test workers share: a thread the owner holds (never self-deleting), the test
-// run inside a catch-all, an atomic stop flag the test's loops read between drive commands,
-// and the completion handed to the reporter after the test returned.
+// What the three test workers share: a thread the owner holds, the test run inside a catch-all,
+// an atomic stop flag the test's loops read between drive commands, and the completion handed
+// to the reporter after the test returned.
 //
-// Thread rules: Start, Terminate, WaitFor and the destructor belong to the owner's thread. The
-// owner destroys the object only after its completion arrived or after WaitFor; a derived
-// class's destructor calls StopAndWait first, so its test never runs on a half-destroyed object.
+// Thread rules: Start, Terminate, WaitFor, LeaveBehind and the destructor belong to the owner's
+// thread. The owner destroys the object only after its completion arrived or after WaitFor; a
+// derived class's destructor calls StopAndWait first, so its test never runs on a half-destroyed
+// object. One path differs: an owner that goes while the test is stuck inside a drive command
+// hands the worker over to itself (LeaveBehind), and the worker deletes itself, with what it was
+// left, once the command returns.
 #pragma once
 
 #include <atomic>
@@ -59,8 +62,13 @@ protected:
     // The test body on the worker thread; it is not called without a drive object.
     virtual void Execute() = 0;
 
-    // Status panel 0, without waiting; an exception inside is swallowed.
+    // Status panel 0, without waiting; an exception inside is swallowed. A text after a closing
+    // text (below) means the test went on: only the last text shown can close it.
     void SetStatus(const std::string& text);
+    // The text the test closes with, and how it ended. It goes with the completion, so that the
+    // window keeps it after a stop: a seek test's "Cancelled", a stopped format's "Disc is
+    // unformatted!".
+    void ShowClosingStatus(EngineOutcome outcome, const std::string& text);
     // Runs handOver on the window's thread while the worker waits.
     void Synchronize(const std::function<void()>& handOver);
     // For hand-overs: the text of a label of the page.
@@ -88,6 +96,7 @@ private:
     std::atomic<bool> stop_{false};
     std::optional<std::string> failure_;
     std::optional<EngineOutcome> closedAs_;
+    std::string closing_;  // the closing text shown with closedAs_
     std::thread thread_;
     // Guards the end of Run against LeaveBehind.
     std::mutex endMutex_;

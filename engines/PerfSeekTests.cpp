@@ -75,7 +75,7 @@ PerfThread::Ended PerfThread::TimedSeeks(int64_t (PerfThread::*target)(int i, bo
     double sum = 0, max = 0;
     for (int i = 0; i < kUntimedSeeks + kTimedSeeks; ++i) {
         if (Terminated()) {
-            SetStatus("Cancelled");
+            ShowClosingStatus(EngineOutcome::Cancelled, "Cancelled");
             return Ended::Cancelled;
         }
         const bool timed = i >= kUntimedSeeks;
@@ -123,7 +123,7 @@ void PerfThread::RunSeekTest(SeekKind kind) {
         ShowRand();
         break;
     }
-    SetStatus("Done.");
+    ShowClosingStatus(EngineOutcome::Finished, "Done.");
 }
 
 void PerfThread::TestFullSeek() { RunSeekTest(SeekKind::Full); }
@@ -145,7 +145,7 @@ void PerfThread::TestLTLSeek() {
 
     if (TimedSeeks(&PerfThread::LayerTarget, AvgRandMs, MaxRandMs) != Ended::Done) return;
     ShowLTL();
-    SetStatus("Done.");
+    ShowClosingStatus(EngineOutcome::Finished, "Done.");
 }
 
 }  // namespace velkor

@@ -65,7 +65,7 @@ bool PerfThread::ReachedDiscEnd(const AtapiDevice& device, bool reading) {
 void PerfThread::ReadRate(const TxGeometry& g) {
     ResetResults();
     AtapiDevice& device = *Device();
-    const auto cancelled = [this] { SetStatus("Cancelled"); };
+    const auto cancelled = [this] { ShowClosingStatus(EngineOutcome::Cancelled, "Cancelled"); };
 
     if (!device.Read10(0, kWarmUpLba, g.Blocks, 0) || !device.SetCDSpeed(0, kMaximumSpeed, kMaximumSpeed, 0))
         return ShowCommandFailure();
@@ -110,7 +110,7 @@ void PerfThread::ReadRate(const TxGeometry& g) {
         ShowProgressAt(lba);
     }
     ShowTxEnd();
-    SetStatus("Done.");
+    ShowClosingStatus(EngineOutcome::Finished, "Done.");
 }
 
 }  // namespace velkor

@@ -47,7 +47,8 @@ void PerfThread::WriteRate(const TxGeometry& g) {
     const WriteStart start = PrepareWrite(d, DiscType, g.Dvd, Prm.TestWrite, FormatSteps());
     switch (start.Outcome) {
     case WriteStart::Result::Ready: break;
-    case WriteStart::Result::Stopped: return SetStatus(start.Cause.empty() ? "Cancelled." : start.Cause);
+    case WriteStart::Result::Stopped:
+        return ShowClosingStatus(EngineOutcome::Cancelled, start.Cause.empty() ? "Cancelled." : start.Cause);
     case WriteStart::Result::Failed: return Refuse(start.Cause);
     }
     if (start.Formatted) SetStatus("Testing ...");

@@ -105,6 +105,7 @@ public:
     using EngineThread::Fail;
     using EngineThread::SetLabel;
     using EngineThread::SetStatus;
+    using EngineThread::ShowClosingStatus;
     using EngineThread::ShowFinalStatus;
     using EngineThread::Synchronize;
 
@@ -133,9 +134,22 @@ TEST(EngineThread, CompletionCarriesHowTheTestEnded) {
              t.Terminate();
              t.ShowFinalStatus();
          },
-         EngineOutcome::Cancelled, "", {"Cancelled."}},
+         EngineOutcome::Cancelled, "Cancelled.", {"Cancelled."}},
+        {"stopped with a closing text of its own", someDrive,
+         [](ScriptedThread& t) {
+             t.Terminate();
+             t.ShowClosingStatus(EngineOutcome::Cancelled, "Disc is unformatted!");
+         },
+         EngineOutcome::Cancelled, "Disc is unformatted!", {"Disc is unformatted!"}},
         {"stopped without a closing text", someDrive, [](ScriptedThread& t) { t.Terminate(); },
          EngineOutcome::Cancelled, "", {}},
+        {"a text after the closing one: the test went on", someDrive,
+         [](ScriptedThread& t) {
+             t.ShowClosingStatus(EngineOutcome::Finished, "Done.");
+             t.SetStatus("Startup drive ...");
+             t.Terminate();
+         },
+         EngineOutcome::Cancelled, "", {"Done.", "Startup drive ..."}},
         {"exception", someDrive,
          [](ScriptedThread& t) {
              t.SetStatus("Scanning ...");

@@ -17,11 +17,13 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolButton>
 
 #include <qcustomplot.h>
 
 #include <functional>
+#include <future>
 
 namespace velkor::test {
 namespace {
@@ -37,6 +39,11 @@ public:
     ui::TfrmMain& Window(const char* drive, const char* disc) {
         drive_ = AddDrive(drive, disc);
         ui::TfrmMain& w = MakeWindow();
+        // A test of several cases adds a drive for each: the window works on the newest.
+        if (w.cboDrives->currentIndex() != drives_ - 1) {
+            w.cboDrives->setCurrentIndex(drives_ - 1);
+            w.cboDrivesChange();
+        }
         w.ReportFolder = folder_.path();
         w.chkWrite1->setChecked(false);  // on by default: the reading scan unless a test asks
         return w;
@@ -65,6 +72,33 @@ public:
     QByteArray Report() const {
         QFile f(folder_.filePath(QStringLiteral("Result.txt")));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Starts a test and presses Stop while its worker is held inside the at-th command that
+    // matches (counted from the start), as a user would at that moment; then lets the drive
+    // answer and waits for the test's end.
+    void StopInside(SimMatch match, int at, const std::function<void()>& start) {
+        std::atomic<bool> inside{false};
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        drive_->AddHook({match, at, [&inside, released] {
+                             // The window's own commands (before the worker starts) are not held.
+                             if (QThread::currentThread() == QCoreApplication::instance()->thread()) return;
+                             inside = true;
+                             released.wait();
+                         }});
+        start();
+        const bool held = WaitUntil([&] { return inside.load(); });
+        if (held) window_->cmdStopTestClick();
+        release.set_value();
+        ASSERT_TRUE(held) << "the test never sent that command: " << window_->SbarPanel0->text().toStdString();
+        ASSERT_TRUE(WaitIdle());
+    }
+
+    static std::vector<QString> Texts(const std::vector<QLabel*>& labels) {
+        std::vector<QString> texts;
+        for (const QLabel* l : labels) texts.push_back(l->text());
+        return texts;
     }
 
     std::shared_ptr<SimDrive> drive_;
@@ -348,6 +382,133 @@ TEST_F(TestControlTest, AStoppedScanStaysCancelledAndItsReportSaysItDidNotComple
         ASSERT_EQ(w.LastResult.Outcome, EngineOutcome::Cancelled);
         EXPECT_EQ(w.SbarPanel0->text(), QStringLiteral("Cancelled."));
         EXPECT_TRUE(Report().endsWith("\r\nTest not completed       : Cancelled.\r\n")) << Report().constData();
+    }
+}
+
+// A test stopped before its first sample reports what a fresh window shows, never the figures of
+// the test before it: the labels, and the report that reads them.
+TEST_F(TestControlTest, ATestStoppedDuringTheDrivesStartUpShowsNoneOfTheLastTestsFigures) {
+    struct Case {
+        const char* name;
+        const char* drive;
+        const char* disc;
+        int page;
+        std::vector<QLabel* ui::TfrmMain::*> figures;
+        std::vector<const char*> reported;  // the report's figure lines of a fresh window
+    };
+    using W = ui::TfrmMain;
+    // The maxima (lblCurC1x, lblCurC2x) are the chart rebuild's at the end of every test: the
+    // report lines check them.
+    const std::vector<QLabel* W::*> bler{&W::lblAvgC10,     &W::lblAvgC20,    &W::lblTotC10,    &W::lblTotC20,
+                                         &W::lblCurPos0,    &W::lblCurSpeedX0, &W::lblCurSpeedKB0, &W::lblProgress0,
+                                         &W::lblSampling0, &W::lblErrors0};
+    const std::vector<QLabel* W::*> atip{&W::lblAvgC11,  &W::lblAvgC21,     &W::lblTotC11,      &W::lblTotC21,
+                                         &W::lblCurPos1, &W::lblCurSpeedX1, &W::lblCurSpeedKB1, &W::lblProgress1};
+    const Case cases[] = {
+        {"PI/PIF of a DVD+R DL", "dvdwriter", "dvd+r-dl-full", 0, bler,
+         {"\r\nSampling count           : 0\r\n", "\r\nErrors                   : 0\r\n",
+          "\r\nPI Max                   : 0\r\n", "\r\nPI Average               : 0.0\r\n",
+          "\r\nPI Total                 : 0\r\n", "\r\nPIF Total                : 0\r\n",
+          " - 00:02:00 (0)\r\n"}},
+        {"C1/C2 of a CD-R", "cdrw", "cdr", 0, bler,
+         {"\r\nC1 Max                   : 0\r\n", "\r\nC1 Average               : 0.0\r\n",
+          "\r\nC1 Total                 : 0\r\n", "\r\nC2 Total                 : 0\r\n", ") - 00:02:00 (0)\r\n"}},
+        {"ATER of a CD-R", "cdrw", "cdr", 1, atip,
+         {"\r\nATER Max                 : 0.0\r\n", "\r\nATER Average             : 0.0\r\n",
+          "\r\nATER Total               : 0\r\n",
+          "\r\nCont. Total              : 0\r\n", ") - 00:02:00 (0)\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::TfrmMain& w = Window(c.drive, c.disc);
+        std::vector<QLabel*> figures;
+        for (QLabel* W::*member : c.figures) figures.push_back(w.*member);
+        const std::vector<QString> fresh = Texts(figures);
+        w.pgFun->setCurrentIndex(c.page);
+        SetRange(c.page, "0", "20000");
+        w.cmdStartTestClick();
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_EQ(w.LastResult.Outcome, EngineOutcome::Finished) << w.LastResult.Cause;
+        const std::vector<QString> scanned = Texts(figures);
+        ASSERT_NE(scanned, fresh) << "the first scan must leave figures of its own";
+
+        StopInside({opcode::StartStopUnit}, 1, [&] { w.cmdStartTestClick(); });
+        EXPECT_EQ(w.LastResult.Outcome, EngineOutcome::Cancelled);
+        EXPECT_EQ(Texts(figures), fresh);
+        const QByteArray report = Report();
+        for (const char* line : c.reported) EXPECT_TRUE(report.contains(line)) << line << " in\n" << report.constData();
+        for (std::size_t i = 0; i < figures.size(); ++i) {
+            if (scanned[i] == fresh[i] || scanned[i].size() < 3) continue;  // too short to tell apart
+            EXPECT_FALSE(report.contains(scanned[i].toUtf8())) << scanned[i].toStdString() << " in\n" << report.constData();
+        }
+    }
+}
+
+// The transfer-rate test's current and average rate come with its points: a test stopped before
+// its first point shows the zeros of a fresh window, not the last test's rates.
+TEST_F(TestControlTest, ARateTestStoppedBeforeItsFirstPointShowsNoneOfTheLastRates) {
+    ui::TfrmMain& w = Window("dvdwriter", "dvd+r");
+    w.pgFun->setCurrentIndex(2);
+    SetRange(0, "0", "10000");
+    w.chkWrite2->setChecked(false);
+    const std::vector<QLabel*> rates{w.lblTxStart, w.lblTxCur, w.lblTxEnd, w.lblTxAvg};
+    const std::vector<QString> fresh = Texts(rates);
+    w.cmdTxRateClick();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_NE(Texts(rates), fresh);
+    w.cmdRandSeekClick();
+    ASSERT_TRUE(WaitIdle());
+    const QString randomMax = w.lblRandMax->text();
+    ASSERT_NE(randomMax, QStringLiteral("0.0"));
+
+    StopInside({opcode::Read10}, 1, [&] { w.cmdTxRateClick(); });
+    EXPECT_EQ(w.LastResult.Outcome, EngineOutcome::Cancelled);
+    EXPECT_EQ(Texts(rates), fresh);
+    EXPECT_EQ(w.lblRandMax->text(), randomMax) << "the rate test has no seek figures to clear";
+}
+
+// A stopped test keeps the text it closed with: the seek and read-rate tests' "Cancelled", a
+// stopped format's "Disc is unformatted!" (the disc was left unformatted); a disc-quality scan's
+// "Cancelled." (AStoppedScanStaysCancelledAndItsReportSaysItDidNotComplete). The report repeats it.
+TEST_F(TestControlTest, AStoppedTestKeepsTheTextItClosedWith) {
+    struct Case {
+        const char* name;
+        const char* disc;
+        int page;
+        std::function<void(ui::TfrmMain&)> start;
+        SimMatch heldIn;
+        int at;
+        const char* closing;
+    };
+    const Case cases[] = {
+        {"random seeks", "dvd+r", 2, [](ui::TfrmMain& w) { w.cmdRandSeekClick(); }, {opcode::Seek10}, 30, "Cancelled"},
+        {"1/3 stroke seeks", "dvd+r", 2, [](ui::TfrmMain& w) { w.cmd13SeekClick(); }, {opcode::Seek10}, 30, "Cancelled"},
+        {"full stroke seeks", "dvd+r", 2, [](ui::TfrmMain& w) { w.cmdFullSeekClick(); }, {opcode::Seek10}, 30,
+         "Cancelled"},
+        {"the read-rate test", "dvd+r", 2, [](ui::TfrmMain& w) { w.cmdTxRateClick(); }, {opcode::Read10}, 500,
+         "Cancelled"},
+        {"the ADIP write scan while the drive formats", "dvd+rw-blank", 1,
+         [](ui::TfrmMain& w) { w.cmdStartTestClick(); }, {opcode::FormatUnit}, 1, "Disc is unformatted!"},
+        {"the write-rate test while the drive formats", "dvd+rw-blank", 2, [](ui::TfrmMain& w) { w.cmdTxRateClick(); },
+         {opcode::FormatUnit}, 1, "Disc is unformatted!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::TfrmMain& w = Window("dvdwriter", c.disc);
+        w.pgFun->setCurrentIndex(c.page);
+        SetRange(0, "0", "40000");
+        SetRange(1, "0", "40000");
+        w.chkWrite1->setChecked(c.page == 1);
+        w.chkWrite2->setChecked(false);
+        desktop_.BoxAnswers = {ui::BoxResult::Yes};
+        // The drive reads a blank DVD+RW's structure as that of a formatted one unless refused.
+        if (c.heldIn.Opcode == opcode::FormatUnit)
+            drive_->AddFault(SimFault::SenseTimes(opcode::ReadDVDStructure, 1, SimFault::kForever, 0x05, 0x30, 0x02));
+        StopInside(c.heldIn, c.at, [&] { c.start(w); });
+        EXPECT_EQ(w.LastResult.Outcome, EngineOutcome::Cancelled) << w.LastResult.Cause;
+        EXPECT_EQ(w.SbarPanel0->text(), QString::fromLatin1(c.closing));
+        EXPECT_TRUE(Report().endsWith(QByteArray("\r\nTest not completed       : ") + c.closing + "\r\n"))
+            << Report().constData();
     }
 }
 

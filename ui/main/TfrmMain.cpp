@@ -118,6 +118,7 @@ TfrmMain::TfrmMain(QWidget* parent) : Form(QStringLiteral("TfrmMain"), QStringLi
     BuildInfoPages();
     BuildStatusBar();
     BuildChartMenus();
+    KeepFreshResults();
 
     tmrCheckDisc = AddComponent(new QTimer(this), QStringLiteral("tmrCheckDisc"));
     tmrCheckDisc->setInterval(2000);

@@ -17,6 +17,7 @@
 #include "ui/results/TestPage.h"
 
 #include <QColor>
+#include <QHash>
 #include <QMainWindow>
 #include <QString>
 
@@ -25,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -657,6 +659,13 @@ private:
     bool StartAtipTest();
     bool StartPerfTest();
     bool ConfirmDiscWrite(bool simulation);
+    // The labels a test of page fills (on the Performance page those of the test kind), and the
+    // texts they had when the window was made. An accepted start shows them again, so that a
+    // test that ends before its first sample never reports another test's figures.
+    std::vector<QLabel*> ResultLabels(int page, int perfKind) const;
+    void KeepFreshResults();
+    void ShowFreshResults(int page);
+    QHash<const QLabel*, QString> freshResults_;
     // The disc's type, asked of the drive once per start (a wait for readiness of up to 120 s,
     // then 4-6 commands): the range detection, the parameter record and the write question
     // share it. Outside a start every call asks the drive.

@@ -7,6 +7,7 @@
 #include "engines/BlerThread.h"
 #include "engines/HandOverQueue.h"
 #include "engines/PerfThread.h"
+#include "lang/TsmlFormLangRes.h"
 #include "ui/charts/ChartLook.h"
 #include "ui/charts/ChartSeries.h"
 #include "ui/common/IntegerText.h"
@@ -160,6 +161,7 @@ bool TfrmMain::StartBlerTest() {
     prm.ErrorColor = BlerErrorColor;
     BlerPrm = prm;
 
+    ShowFreshResults(test_page::Bler);
     lblCurMax0->setText(Msg(5));
     const QString first = dvd ? QStringLiteral("PI") : QStringLiteral("C1");
     const QString second = dvd ? QStringLiteral("PIF") : QStringLiteral("C2");
@@ -210,6 +212,7 @@ bool TfrmMain::StartAtipTest() {
     prm.ErrorColor = AtipErrorColor;
     AtipPrm = prm;
 
+    ShowFreshResults(test_page::Atip);
     lblCurMax1->setText(Msg(5));
     lblStatusC11->setText(dvd ? QStringLiteral("ADER") : QStringLiteral("ATER"));
     lblStatusC21->setText(QStringLiteral("Cont."));
@@ -255,6 +258,7 @@ bool TfrmMain::StartPerfTest() {
     }
     // Only the kinds that draw the transfer-rate curve start it afresh; a refused start keeps it.
     if (PerfKind == ptStartTest || PerfKind == ptTxRate) ClearPerfChart();
+    ShowFreshResults(test_page::Performance);
     PerfPrm = prm;
     PerfThd = std::make_unique<PerfThread>(&PerfPrm);
     LastTestPage = test_page::Performance;
@@ -357,8 +361,9 @@ void TfrmMain::ThreadDone(const EngineResult& result) {
     // A test that did not complete says how it ended; a failure its cause, even where its last
     // status text was another. The report repeats it.
     const bool failed = result.Outcome == EngineOutcome::Failed;
-    // A stop may end a test before it showed its closing text (during the drive's start-up).
-    if (result.Outcome == EngineOutcome::Cancelled) LastResult.Cause = kCancelledText;
+    // A stopped test keeps the text it closed with (a seek test's "Cancelled", a stopped
+    // format's "Disc is unformatted!"); one stopped during the drive's start-up showed none.
+    if (result.Outcome == EngineOutcome::Cancelled && result.Cause.empty()) LastResult.Cause = kCancelledText;
     else if (failed && result.Cause.empty()) LastResult.Cause = closing.toStdString();
     if (result.Outcome != EngineOutcome::Finished) SetStatus(QString::fromStdString(LastResult.Cause));
 
@@ -367,6 +372,47 @@ void TfrmMain::ThreadDone(const EngineResult& result) {
     WriteSummaryReport(page);
     // The scan-done sound would tell a user away from the screen that all went well.
     if (!sound.isEmpty() && !failed) PlaySoundFile(sound);
+}
+
+std::vector<QLabel*> TfrmMain::ResultLabels(int page, int perfKind) const {
+    if (page == test_page::Bler)
+        return {lblCurC10, lblCurC20, lblAvgC10, lblAvgC20, lblTotC10,      lblTotC20,
+                lblCurPos0, lblCurSpeedX0, lblCurSpeedKB0, lblProgress0, lblSampling0, lblErrors0};
+    if (page == test_page::Atip)
+        return {lblCurC11, lblCurC21, lblAvgC11, lblAvgC21, lblTotC11,
+                lblTotC21, lblCurPos1, lblCurSpeedX1, lblCurSpeedKB1, lblProgress1};
+    if (page != test_page::Performance) return {};
+    // Each test of the page has figures of its own; a seek test leaves the others' figures, as
+    // it leaves their curve.
+    const std::vector<QLabel*> rate{lblTxStart, lblTxCur, lblTxEnd, lblTxAvg};
+    const std::vector<QLabel*> full{lblFullMax, lblFullAvg}, third{lbl13Max, lbl13Avg}, random{lblRandMax, lblRandAvg},
+        layers{lblLTLMax, lblLTLAvg};
+    std::vector<QLabel*> labels{lblProgress2};
+    const auto add = [&labels](const std::vector<QLabel*>& group) { labels.insert(labels.end(), group.begin(), group.end()); };
+    switch (perfKind) {
+    case ptStartTest: add(rate), add(full), add(third), add(random), add(layers); break;
+    case ptTxRate: add(rate); break;
+    case ptSeekTest: add(full), add(third), add(random), add(layers); break;
+    case ptFullSeek: add(full); break;
+    case pt13Seek: add(third); break;
+    case ptRandSeek: add(random); break;
+    case ptLTLSeek: add(layers); break;
+    default: break;
+    }
+    return labels;
+}
+
+void TfrmMain::KeepFreshResults() {
+    for (const int page : {test_page::Bler, test_page::Atip, test_page::Performance})
+        for (QLabel* label : ResultLabels(page, ptStartTest)) freshResults_.insert(label, label->text());
+}
+
+void TfrmMain::ShowFreshResults(int page) {
+    for (QLabel* label : ResultLabels(page, PerfKind)) {
+        label->setText(freshResults_.value(label));
+        // With the language file's text where it gives one, as a fresh window shows it.
+        if (smlFrm->Active()) smlFrm->RegisterStrPropToFile(label, QStringLiteral("Caption"));
+    }
 }
 
 void TfrmMain::EnableUI() {

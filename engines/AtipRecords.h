@@ -19,7 +19,9 @@ struct AtipSample {
 using AtipSampleList = std::vector<AtipSample>;
 
 // Filled by the window before each start; the worker copies it. The list belongs to the
-// window: the worker appends to it, the window reads it from the completion on.
+// window: the worker appends to it, the window reads it from the completion on. A window that
+// closes while the worker is stuck in a drive command hands it to the worker, which frees it
+// with itself.
 struct AtipParam {
     AtapiDevice* Device = nullptr;  // null: the worker does nothing
     uint8_t IsDVD = 0;              // for the window only

@@ -35,7 +35,8 @@ inline int32_t RecordCount(int64_t sum) {
 
 // Filled by the window before each start; the worker copies it. The containers and counters it
 // points at belong to the window: the worker appends to the lists (the window reads them from
-// the completion on) and counts atomically.
+// the completion on) and counts atomically. A window that closes while the worker is stuck in a
+// drive command hands them to the worker, which frees them with itself.
 struct BlerParam {
     AtapiDevice* Device = nullptr;  // null: the worker does nothing
     uint8_t IsDVD = 0;              // for the window only

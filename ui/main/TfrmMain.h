@@ -357,7 +357,9 @@ public:
     std::unique_ptr<BlerSingleSampleList> BlerPOList;
     std::unique_ptr<AtipSampleList> AtipList;
     // The running workers (null when none); the window owns them and deletes a worker once
-    // its completion arrived.
+    // its completion arrived. One path differs: closing while the worker is stuck in a drive
+    // command past CloseWaitMs hands the worker, with what it uses, over to itself
+    // (EndRunningTest); it deletes itself when the command returns.
     std::unique_ptr<BlerThread> BlerThd;
     std::unique_ptr<AtipThread> AtipThd;
     std::unique_ptr<PerfThread> PerfThd;

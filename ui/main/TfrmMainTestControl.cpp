@@ -465,6 +465,16 @@ void TfrmMain::EndRunningTest() {
     // Still inside a drive command: joining would hang the program. The worker is left behind
     // with everything it may still touch, and frees it when the command returns; until then its
     // hand-overs, status texts and completion go into the closed queue.
+    //
+    // What it may touch is what its record points at. A field added to a record changes the
+    // record's size and stops the build here: when it points at something of the window's, its
+    // owner goes into Leftovers too, or the worker would use it after the window freed it.
+    static_assert(sizeof(void*) != 8 || sizeof(BlerParam) == 112,
+                  "BlerParam changed: hand the owner of anything it points at over below");
+    static_assert(sizeof(void*) != 8 || sizeof(AtipParam) == 56,
+                  "AtipParam changed: hand the owner of anything it points at over below");
+    static_assert(sizeof(void*) != 8 || sizeof(PerfParam) == 40,
+                  "PerfParam changed: hand the owner of anything it points at over below");
     struct Leftovers {
         std::unique_ptr<AtapiDevice> Device;
         std::unique_ptr<BlerSampleList> BlerCDList, BlerPIPOList;

@@ -8,6 +8,7 @@
 #include "sim/SimDrive.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -43,33 +44,59 @@ TEST_F(CloseMidScanTest, ClosingDuringEachPagesTestStopsAndJoinsItsWorker) {
 }
 
 // A drive that stays inside one command longer than the window waits at its close: the window
-// goes, the worker stays behind, and when the command returns the worker ends its scan on what it
-// was left (the drive object, the lists, the reporter), none of which the window destroyed.
+// goes, the worker stays behind, and when the command returns the worker ends its test on what it
+// was left (the drive object, the lists, the counters, the reporter), none of which the window
+// destroyed. Each page's worker borrows other things: the BLER lists and counters, the ATIP/ADIP
+// list, the performance page's curve through the reporter.
 TEST_F(CloseMidScanTest, AWorkerStuckInACommandPastTheCloseWaitEndsOnWhatItWasLeft) {
-    auto drive = AddDrive("dvdwriter", "dvd+r-dl");
-    std::atomic<bool> stuck{false};
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    drive->AddHook({SimMatch{0xF3, 0x0E}, 20, [&stuck, released] {
-                        stuck = true;
-                        released.wait();
-                    }});
-    ui::TfrmMain& w = MakeWindow();
-    w.CloseWaitMs = 100;
-    w.pgFun->setCurrentIndex(0);
-    w.optLBAMode0->setChecked(true);
-    w.txtLBAS0->setText(QStringLiteral("0"));
-    w.txtLBAE0->setText(QStringLiteral("200000"));
-    w.cmdStartTestClick();
-    ASSERT_TRUE(w.BlerThd);
-    ASSERT_TRUE(WaitUntil([&] { return stuck.load(); }));
+    struct Case {
+        const char* name;
+        int page;
+        SimMatch command;  // the command the drive gets stuck in
+        int at;            // counted from the start
+    };
+    const Case cases[] = {
+        {"disc-quality scan", 0, SimMatch{0xF3, 0x0E}, 20},
+        {"ADIP scan", 1, SimMatch{0xDF}, 20},
+        {"write transfer rate", 2, SimMatch{0x2A}, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto drive = AddDrive("dvdwriter", "dvd+r-dl");
+        ui::TfrmMain& w = MakeWindow();
+        w.cboDrives->setCurrentIndex(w.cboDrives->count() - 1);
+        w.cboDrivesChange();
+        w.CloseWaitMs = 100;
+        w.pgFun->setCurrentIndex(c.page);
+        w.chkWrite1->setChecked(false);
+        (c.page == 1 ? w.optLBAMode1 : w.optLBAMode0)->setChecked(true);
+        (c.page == 1 ? w.txtLBAS1 : w.txtLBAS0)->setText(QStringLiteral("0"));
+        (c.page == 1 ? w.txtLBAE1 : w.txtLBAE0)->setText(QStringLiteral("200000"));
+        w.txtLBAS1->setText(QStringLiteral("0"));  // the blank disc's write test takes this range
+        w.txtLBAE1->setText(QStringLiteral("200000"));
+        desktop_.BoxAnswers = {ui::BoxResult::Yes};
 
-    window_.reset();  // returns after the close wait, with the worker still in the command
-    EXPECT_EQ(EngineThread::LeftBehind(), 1);
-    release.set_value();
-    ASSERT_TRUE(WaitUntil([] { return EngineThread::LeftBehind() == 0; }));
-    ASSERT_FALSE(drive->Log().empty());
-    EXPECT_EQ(drive->Log().back().Cdb[0], 0x1B) << "the worker stopped the drive on its way out";
+        std::atomic<bool> stuck{false};
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        drive->AddHook({c.command, c.at, [&stuck, released] {
+                            stuck = true;
+                            released.wait();
+                        }});
+        w.cmdStartTestClick();
+        ASSERT_TRUE(w.BlerThd || w.AtipThd || w.PerfThd) << w.SbarPanel0->text().toStdString();
+        const bool inside = WaitUntil([&] { return stuck.load(); });
+        if (!inside) release.set_value();
+        ASSERT_TRUE(inside) << w.SbarPanel0->text().toStdString();
+
+        window_.reset();  // returns after the close wait, with the worker still in the command
+        EXPECT_EQ(EngineThread::LeftBehind(), 1);
+        release.set_value();
+        ASSERT_TRUE(WaitUntil([] { return EngineThread::LeftBehind() == 0; }));
+        if (c.page == 0) {
+            EXPECT_EQ(drive->Log().back().Cdb[0], 0x1B) << "the worker stopped the drive on its way out";
+        }
+    }
 }
 
 }  // namespace

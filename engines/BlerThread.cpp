@@ -10,7 +10,6 @@ namespace velkor {
 
 namespace {
 
-constexpr uint8_t kDvdReaderDriveType = 2;
 
 // The record promises sums of at least 1; a smaller one would divide by zero and space
 // samples backwards.
@@ -37,7 +36,7 @@ void BlerThread::Execute() {
             ScanDVD();
         else
             ScanDVDDualLayer();
-    } else if (DriveType == kDvdReaderDriveType) {
+    } else if (DriveType == drive_type::DvdRom) {
         ScanCD();
     } else {
         ScanCDVendor();

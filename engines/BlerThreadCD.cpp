@@ -33,7 +33,6 @@ constexpr uint32_t kVendorWarmUpSectors = 100;
 constexpr uint32_t kPositionBytes = 3;
 constexpr uint32_t kCounterBytes = 4;
 constexpr uint32_t kReaderPollBytes = 8;
-constexpr uint8_t kDvdReaderDriveType = 2;
 
 int FromBcd(uint8_t b) { return (b >> 4) * 10 + (b & 0x0F); }
 
@@ -138,7 +137,7 @@ void BlerThread::FixStart() {
 
 bool BlerThread::SeekTo(uint32_t lba) {
     AtapiDevice& d = *Device();
-    if (disc_type::IsDvd(DiscType) || DriveType == kDvdReaderDriveType) return d.Seek10(lba, 0);
+    if (disc_type::IsDvd(DiscType) || DriveType == drive_type::DvdRom) return d.Seek10(lba, 0);
     const int32_t at = static_cast<int32_t>(lba);
     for (const int32_t t : {at, at - 150, at + 150, at}) {
         if (!d.VendorSeek(BinToBCD(LBAToMinutes(t)), BinToBCD(LBAToSeconds(t)), BinToBCD(LBAToFrames(t))))

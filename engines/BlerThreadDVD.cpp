@@ -25,6 +25,13 @@ constexpr double kWarmUpSeconds = 10.0;
 constexpr uint32_t kWarmUpSectors = 32;
 constexpr uint32_t kPollBytes = 8;
 constexpr int32_t kForceLabels = 999;
+// A sample is due a little before its sum of ECC blocks (16 sectors each) has passed: the
+// position a poll reports may stop a few sectors short of a block's end, whose counts the poll
+// already holds. PI samples (and the combined ones) allow 4 sectors, PIF samples 2. The two
+// differ on purpose, not by a typo: each schedule places every record of its list, so changing
+// either would move the records and no longer line up with results saved before.
+constexpr uint32_t kPISlack = 4;
+constexpr uint32_t kPIFSlack = 2;
 
 // How many count refreshes pass between two label writes grows with the speed.
 int RefreshFactor(float speedKBs) {
@@ -147,7 +154,7 @@ void BlerThread::DvdScanLoop(bool dualLayer) {
         const int32_t at = static_cast<int32_t>(pos);
         const auto count = [unreadable](int64_t sum) { return unreadable ? kUnreadableCount : RecordCount(sum); };
         if (scan.Same) {
-            if (uint64_t{pos} < uint64_t{scan.LastCombined} + Prm.PIPOSum * kEccBlock - 4) return;
+            if (uint64_t{pos} < uint64_t{scan.LastCombined} + Prm.PIPOSum * kEccBlock - kPISlack) return;
             if (Prm.PIPOList) Prm.PIPOList->push_back({at, count(scan.PendingPI), count(scan.PendingPO)});
             CurPI = scan.PendingPI;
             CurPO = scan.PendingPO;
@@ -156,14 +163,14 @@ void BlerThread::DvdScanLoop(bool dualLayer) {
             scan.PendingPI = scan.PendingPO = 0;
             return;
         }
-        if (uint64_t{pos} >= uint64_t{scan.LastPI} + Prm.PISum * kEccBlock - 4) {
+        if (uint64_t{pos} >= uint64_t{scan.LastPI} + Prm.PISum * kEccBlock - kPISlack) {
             if (Prm.PIList) Prm.PIList->push_back({at, count(scan.PendingPI)});
             CurPI = scan.PendingPI;
             UpdatePI();
             scan.LastPI = pos;
             scan.PendingPI = 0;
         }
-        if (uint64_t{pos} >= uint64_t{scan.LastPO} + Prm.POSum * kEccBlock - 2) {
+        if (uint64_t{pos} >= uint64_t{scan.LastPO} + Prm.POSum * kEccBlock - kPIFSlack) {
             if (Prm.POList) Prm.POList->push_back({at, count(scan.PendingPO)});
             CurPO = scan.PendingPO;
             UpdatePO();

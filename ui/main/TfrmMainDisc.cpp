@@ -18,7 +18,6 @@
 namespace velkor::ui {
 namespace {
 
-constexpr int kFirstPlusCode = 19;      // DVD+RW, DVD+R, DVD+R DL: manufacturer and media type ids
 constexpr std::uint32_t kPressedLeadIn = 2575755;  // the ATIP address bytes all FFh
 
 // Fills a speed list with the family's items and selects the remembered one; an index that is
@@ -74,9 +73,9 @@ void TfrmMain::RefreshDiscInfo() {
 
     QString description;
     auto maker = [&] { return QStringLiteral(" [") + DriveText(Device->GetManufacturer(static_cast<std::uint8_t>(code))) + QLatin1Char(']'); };
-    if (code == 0) {
+    if (code == disc_type::NoMedium) {
         description = Msg(11);
-    } else if (code == 1) {
+    } else if (code == disc_type::Unknown) {
         description = Msg(10);
     } else if (!dvd) {
         if (Device->GetATIPTime(1) == kPressedLeadIn) {

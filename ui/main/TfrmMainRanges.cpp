@@ -20,7 +20,6 @@
 namespace velkor::ui {
 namespace {
 
-constexpr int kDvdPlusRw = 19;
 constexpr int kMaxHexDigits = 8;
 
 // Upper-case hexadecimal of the 32 bits of value, at least digits long.
@@ -90,7 +89,7 @@ int TfrmMain::DetectDiscSize() {
     if (!ReadyForSize(*this, Msg(14))) return 0;
     const int code = DiscTypeOfStart();
     std::int64_t size = 0;
-    if (code == kDvdPlusRw) {
+    if (code == disc_type::DvdPlusRw) {
         if (!Device->IsFormatted()) {
             SetStatus(Msg(15));
             return 0;
@@ -119,7 +118,7 @@ int TfrmMain::DetectDiscRawSize() {
     if (!ReadyForSize(*this, Msg(19))) return 0;
     const int size = static_cast<int>(Device->GetCapacity());
     QString message = Msg(20) + QStringLiteral(" : ") + QString::number(size) + QLatin1Char(' ') + Msg(17);
-    if (DiscTypeOfStart() == kDvdPlusRw && !Device->IsFormatted()) message += QStringLiteral(" (") + Msg(21) + QLatin1Char(')');
+    if (DiscTypeOfStart() == disc_type::DvdPlusRw && !Device->IsFormatted()) message += QStringLiteral(" (") + Msg(21) + QLatin1Char(')');
     SetStatus(message);
     return size;
 }

@@ -33,13 +33,13 @@ const QStringList kMessages = {
 
 QString BookTypeName(uint8_t code) {
     switch (code) {
-    case 15: return "DVD-ROM";
-    case 16: return "DVD-RAM";
-    case 17: return "DVD-R";
-    case 18: return "DVD-RW";
-    case 19: return "DVD+RW";
-    case 20: return "DVD+R";
-    case 21: return "DVD+R DL";
+    case disc_type::DvdRom: return "DVD-ROM";
+    case disc_type::DvdRam: return "DVD-RAM";
+    case disc_type::DvdMinusR: return "DVD-R";
+    case disc_type::DvdMinusRw: return "DVD-RW";
+    case disc_type::DvdPlusRw: return "DVD+RW";
+    case disc_type::DvdPlusR: return "DVD+R";
+    case disc_type::DvdPlusRDl: return "DVD+R DL";
     default: return {};
     }
 }
@@ -168,7 +168,7 @@ void TDiscInfo::CdRows() {
     AddRow(Msg(10), MegaBytes(d.GetCDFreeBlocks()));
     AddRow(Msg(11), QString::number(d.GetCDFreeBlocks()));
     AddRow(Msg(12), QString::number(d.GetTrackCount()));
-    if (DiscType > 10) {
+    if (DiscType >= disc_type::FirstCdRw) {
         AddRow(Msg(13), MegaBytes(d.GetFormattedCapacity()));
         AddRow(Msg(14), d.IsFormatted() ? yes : no);
         AddRow(Msg(15), d.IsMRWFormatted() ? yes : no);

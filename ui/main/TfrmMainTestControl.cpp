@@ -376,11 +376,11 @@ void TfrmMain::ThreadDone(const EngineResult& result) {
 
 std::vector<QLabel*> TfrmMain::ResultLabels(int page, int perfKind) const {
     if (page == test_page::Bler)
-        return {lblCurC10, lblCurC20, lblAvgC10, lblAvgC20, lblTotC10,      lblTotC20,
+        return {lblCurC10, lblCurC20, lblAvgC10, lblAvgC20, lblTotC10, lblTotC20,
                 lblCurPos0, lblCurSpeedX0, lblCurSpeedKB0, lblProgress0, lblSampling0, lblErrors0};
     if (page == test_page::Atip)
-        return {lblCurC11, lblCurC21, lblAvgC11, lblAvgC21, lblTotC11,
-                lblTotC21, lblCurPos1, lblCurSpeedX1, lblCurSpeedKB1, lblProgress1};
+        return {lblCurC11, lblCurC21, lblAvgC11, lblAvgC21, lblTotC11, lblTotC21,
+                lblCurPos1, lblCurSpeedX1, lblCurSpeedKB1, lblProgress1};
     if (page != test_page::Performance) return {};
     // Each test of the page has figures of its own; a seek test leaves the others' figures, as
     // it leaves their curve.

@@ -21,6 +21,7 @@
 #include "ui/common/QtMessagePump.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -74,6 +75,15 @@ protected:
         if (!window_->Terminating()) window_->show();
         QApplication::processEvents();
         return *window_;
+    }
+
+    // Selects the drive added last, as a user picks it in the list (a test of several cases adds
+    // a drive for each, and the window starts on the first).
+    void UseNewestDrive() {
+        ui::TfrmMain& w = *window_;
+        if (w.cboDrives->currentIndex() == drives_ - 1) return;
+        w.cboDrives->setCurrentIndex(drives_ - 1);
+        w.cboDrivesChange();
     }
 
     // Resizes the window so that pnlBG gets the given size.

@@ -39,11 +39,7 @@ public:
     ui::TfrmMain& Window(const char* drive, const char* disc) {
         drive_ = AddDrive(drive, disc);
         ui::TfrmMain& w = MakeWindow();
-        // A test of several cases adds a drive for each: the window works on the newest.
-        if (w.cboDrives->currentIndex() != drives_ - 1) {
-            w.cboDrives->setCurrentIndex(drives_ - 1);
-            w.cboDrivesChange();
-        }
+        UseNewestDrive();
         w.ReportFolder = folder_.path();
         w.chkWrite1->setChecked(false);  // on by default: the reading scan unless a test asks
         return w;

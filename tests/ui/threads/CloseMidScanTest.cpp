@@ -8,7 +8,6 @@
 #include "sim/SimDrive.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -64,8 +63,7 @@ TEST_F(CloseMidScanTest, AWorkerStuckInACommandPastTheCloseWaitEndsOnWhatItWasLe
         SCOPED_TRACE(c.name);
         auto drive = AddDrive("dvdwriter", "dvd+r-dl");
         ui::TfrmMain& w = MakeWindow();
-        w.cboDrives->setCurrentIndex(w.cboDrives->count() - 1);
-        w.cboDrivesChange();
+        UseNewestDrive();
         w.CloseWaitMs = 100;
         w.pgFun->setCurrentIndex(c.page);
         w.chkWrite1->setChecked(false);

@@ -31,12 +31,13 @@ public:
 
     // Applies change to the current contents under the lock and replaces the file. The
     // folder is made (mode 0700) when missing. A file that is a symbolic link is followed: its
-    // target is replaced, in the target's folder. The replacement keeps the replaced file's
-    // owner, group and mode, and so does a lock file the write makes. False when any step fails
-    // (Failure() says which); the file is then as it was. A file that is not ours, of another
-    // version, read-only, not a regular file, or of an owner or group this process may not give
-    // a file is never replaced, and such a write touches nothing beside it either (no lock
-    // file, no clean-up).
+    // target is replaced, in the target's folder. The replacement keeps the replaced file's mode
+    // and, where the writer may give it, its group. A privileged process writes a place that
+    // another user owns as that user (platform/FsIdentity.h), so what it makes is theirs.
+    // False when any step fails (Failure() says which); the file is then as it was. A file that
+    // is not ours, of another version, read-only, not a regular file, or of another owner than
+    // the writer is never replaced, and such a write touches nothing beside it either (no lock
+    // file, no clean-up). The first failure of a run is told on standard error.
     bool Update(const std::function<void(SettingsData&)>& change);
 
     bool SetValue(std::string_view key, SettingsValue value);
@@ -44,9 +45,16 @@ public:
     // Why the last Update failed; empty after one that succeeded.
     const std::string& Failure() const { return failure_; }
 
+    // Runs hook during each write after the file was checked under the lock, right before the
+    // new file is made: a test changes the folder at that moment.
+    void SetCheckedHook(std::function<void()> hook) { checkedHook_ = std::move(hook); }
+
 private:
+    bool Write(const std::filesystem::path& file, const std::function<void(SettingsData&)>& change);
+
     std::filesystem::path file_;
     std::string failure_;
+    std::function<void()> checkedHook_;
 };
 
 }  // namespace velkor

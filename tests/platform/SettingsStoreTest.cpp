@@ -235,84 +235,191 @@ int WriteAs(uid_t user, const std::vector<gid_t>& groups, const std::filesystem:
 
 std::pair<uid_t, gid_t> OwnerOf(const std::filesystem::path& file) {
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) return {0, 0};
+    if (::lstat(file.c_str(), &st) != 0) return {0, 0};
     return {st.st_uid, st.st_gid};
 }
 
-// A root run (sudo -E, or HOME pointing into a user's folder) that writes a user's settings
-// leaves them the user's: the file and the lock file it makes keep the file's owner, group and
-// mode, and the user's own runs can still write them.
-TEST(SettingsStore, ARootWriteLeavesTheSettingsTheirOwners) {
-    if (::geteuid() != 0) GTEST_SKIP() << "only root may write another user's settings file";
-    constexpr uid_t kUser = 4201;
-    constexpr gid_t kUserGroup = 4201, kSharedGroup = 4202, kOtherGroup = 4203;
+const std::string kOurs = "VelkorRegistry\t1\nV\tSOFTWARE\\Velkor\tOld\tdword\t%07%00%00%00\n";
+
+// A file of user in folder, with group and mode.
+void PlantFile(const std::filesystem::path& file, const std::string& text, uid_t user, gid_t group, mode_t mode) {
+    std::ofstream(file, std::ios::binary) << text;
+    ASSERT_EQ(::chown(file.c_str(), user, group), 0);
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+}
+
+// A process without privilege writes as itself: its own file is written whatever its group (a
+// group it may not give becomes its own), and another user's file that it may write is not
+// taken from that user.
+TEST(SettingsStore, AnUnprivilegedWriterWritesAsItself) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users and to become them";
+    constexpr uid_t kUser = 4201, kOther = 4202;
+    constexpr gid_t kUserGroup = 4201, kSharedGroup = 4203, kForeignGroup = 4204;
     struct Case {
         const char* name;
+        uid_t fileOwner;
         gid_t fileGroup;
         std::vector<gid_t> userGroups;  // the primary one first
-        bool userMayWrite;
+        bool written;
+        gid_t groupAfter;
     } cases[] = {
-        {"the user's own group", kUserGroup, {kUserGroup}, true},
-        {"a group the user is in besides", kSharedGroup, {kUserGroup, kSharedGroup}, true},
-        // The user could not give a new file that group: the user's write is refused, not made
-        // into one that shows the settings to another group.
-        {"a group the user is not in", kOtherGroup, {kUserGroup}, false},
+        {"the user's own group", kUser, kUserGroup, {kUserGroup}, true, kUserGroup},
+        {"a group the user is in besides", kUser, kSharedGroup, {kUserGroup, kSharedGroup}, true, kSharedGroup},
+        {"a group the user is not in", kUser, kForeignGroup, {kUserGroup}, true, kUserGroup},
+        {"another user's file open to all", kOther, kOther, {kUserGroup}, false, kOther},
     };
-    const std::string ours = "VelkorRegistry\t1\nV\tSOFTWARE\\Velkor\tOld\tdword\t%07%00%00%00\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempFolder temp;
-        const std::filesystem::path folder = temp.Path() / "velkor", file = folder / "registry";
+        const std::filesystem::path folder = temp.Path() / "shared", file = folder / "registry";
         std::filesystem::create_directories(folder);
-        ASSERT_EQ(::chown(folder.c_str(), kUser, kUserGroup), 0);
-        std::ofstream(file, std::ios::binary) << ours;
-        ASSERT_EQ(::chown(file.c_str(), kUser, c.fileGroup), 0);
-        ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
-
-        SettingsStore root(file);
-        ASSERT_TRUE(root.SetValue(kKey, Dword("Root", 1))) << root.Failure();
-        EXPECT_EQ(OwnerOf(file), std::make_pair(kUser, c.fileGroup));
-        EXPECT_EQ(OwnerOf(folder / "registry.lock"), std::make_pair(kUser, c.fileGroup));
-        struct stat st {};
-        ASSERT_EQ(::stat(file.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        ASSERT_EQ(::chmod(temp.Path().c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+        PlantFile(file, kOurs, c.fileOwner, c.fileGroup, 0666);
+        const auto before = Snapshot(folder);
 
         const int exit = WriteAs(kUser, c.userGroups, folder,
                                  [] { return SettingsStore("registry").SetValue(kKey, Dword("User", 2)); });
-        EXPECT_EQ(exit, c.userMayWrite ? 0 : 1);
-        EXPECT_EQ(OwnerOf(file), std::make_pair(kUser, c.fileGroup));
-        const auto data = root.Load();
+        EXPECT_EQ(exit, c.written ? 0 : 1);
+        EXPECT_EQ(OwnerOf(file), std::make_pair(c.fileOwner, c.groupAfter));
+        const auto data = SettingsStore(file).Load();
         ASSERT_TRUE(data);
         EXPECT_NE(data->Find(kKey, "Old"), nullptr);
-        EXPECT_NE(data->Find(kKey, "Root"), nullptr);
-        EXPECT_EQ(data->Find(kKey, "User") != nullptr, c.userMayWrite);
+        EXPECT_EQ(data->Find(kKey, "User") != nullptr, c.written);
+        if (!c.written) {
+            EXPECT_EQ(Snapshot(folder), before);  // no lock file, no clean-up either
+        }
     }
 }
 
-// Another user who may write the file (its mode lets everyone) but may not give a file its
-// owner is refused, as for a file that is not ours: the file stays its owner's, and nothing
-// beside it is touched.
-TEST(SettingsStore, AWriterWhoMayNotKeepTheOwnerIsRefused) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another user and to become a third one";
-    constexpr uid_t kOwner = 4211, kOther = 4212;
-    test::TempFolder temp;
-    const std::filesystem::path folder = temp.Path() / "shared", file = folder / "registry";
-    std::filesystem::create_directories(folder);
-    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
-    const std::string ours = "VelkorRegistry\t1\n";
-    std::ofstream(file, std::ios::binary) << ours;
-    ASSERT_EQ(::chown(file.c_str(), kOwner, kOwner), 0);
-    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
-    const auto before = Snapshot(folder);
+// A root run (sudo -E, or HOME or VELKOR_REGISTRY pointing into a user's folder) writes the
+// user's settings as that user: nothing the user plants there (a link at the lock, a folder
+// swapped for a link) makes root touch a file of its own, and what the write makes is the
+// user's, who can go on writing it. Root's own settings, in root's folders, root writes.
+TEST(SettingsStore, ARootWriteInAUsersFolderRunsAsThatUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may write as another user";
+    constexpr uid_t kUser = 4221;
+    constexpr gid_t kUserGroup = 4221, kForeignGroup = 4224;
+    const std::string secret = "root's own\n";
+    struct Paths {
+        std::filesystem::path home, config, velkor, file, rootFolder;
+    };
+    struct Case {
+        const char* name;
+        bool usersHome;                                   // else a home of root's
+        std::function<void(const Paths&)> plant;          // after the home is made
+        std::function<void(const Paths&)> atTheWrite;     // between the check and the write
+        bool written;
+    } cases[] = {
+        {"a first run in a home without settings", true, nullptr, nullptr, true},
+        {"the user's file with a group they are not in", true,
+         [&](const Paths& p) {
+             for (const auto& f : {p.config, p.velkor}) {
+                 std::filesystem::create_directory(f);
+                 ASSERT_EQ(::chown(f.c_str(), kUser, kUserGroup), 0);
+             }
+             PlantFile(p.file, kOurs, kUser, kForeignGroup, 0600);
+         },
+         nullptr, true},
+        {"a lock linked to a file of root's", true,
+         [&](const Paths& p) {
+             for (const auto& f : {p.config, p.velkor}) {
+                 std::filesystem::create_directory(f);
+                 ASSERT_EQ(::chown(f.c_str(), kUser, kUserGroup), 0);
+             }
+             std::filesystem::create_symlink(p.rootFolder / "secret", p.velkor / "registry.lock");
+             ASSERT_EQ(::lchown((p.velkor / "registry.lock").c_str(), kUser, kUserGroup), 0);
+         },
+         nullptr, false},
+        {"a lock linked to a missing file in a folder of root's", true,
+         [&](const Paths& p) {
+             for (const auto& f : {p.config, p.velkor}) {
+                 std::filesystem::create_directory(f);
+                 ASSERT_EQ(::chown(f.c_str(), kUser, kUserGroup), 0);
+             }
+             std::filesystem::create_symlink(p.rootFolder / "planted", p.velkor / "registry.lock");
+             ASSERT_EQ(::lchown((p.velkor / "registry.lock").c_str(), kUser, kUserGroup), 0);
+         },
+         nullptr, false},
+        // The write stays in the folder it checked (the user's, now under another name).
+        {"the folder swapped for a link to a folder of root's", true, nullptr,
+         [&](const Paths& p) {
+             std::filesystem::rename(p.velkor, p.config / "moved");
+             std::filesystem::create_symlink(p.rootFolder, p.velkor);
+         },
+         true},
+        {"root's own settings in root's home", false, nullptr, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder temp;
+        ASSERT_EQ(::chmod(temp.Path().c_str(), 0755), 0);
+        Paths p;
+        p.home = temp.Path() / "home";
+        p.config = p.home / ".config";
+        p.velkor = p.config / "velkor";
+        p.file = p.velkor / "registry";
+        p.rootFolder = temp.Path() / "root-only";
+        std::filesystem::create_directories(p.rootFolder);
+        ASSERT_EQ(::chmod(p.rootFolder.c_str(), 0700), 0);
+        PlantFile(p.rootFolder / "secret", secret, 0, 0, 0600);
+        std::filesystem::create_directory(p.home);
+        if (c.usersHome) {
+            ASSERT_EQ(::chown(p.home.c_str(), kUser, kUserGroup), 0);
+        }
+        if (c.plant) c.plant(p);
+        const auto rootBefore = Snapshot(p.rootFolder);
 
-    EXPECT_EQ(WriteAs(kOther, {kOther}, folder,
-                      [] {
-                          SettingsStore store("registry");
-                          return store.SetValue(kKey, Dword("A", 1)) || store.Failure().empty();
-                      }),
-              1);
-    EXPECT_EQ(Snapshot(folder), before);
-    EXPECT_EQ(OwnerOf(file), std::make_pair(kOwner, kOwner));
+        SettingsStore root(p.file);
+        if (c.atTheWrite) root.SetCheckedHook([&] { c.atTheWrite(p); });
+        EXPECT_EQ(root.SetValue(kKey, Dword("Root", 1)), c.written) << root.Failure();
+        EXPECT_EQ(root.Failure().empty(), c.written);
+
+        EXPECT_EQ(Snapshot(p.rootFolder), rootBefore);  // owner, mode and bytes, and nothing new
+        EXPECT_EQ(OwnerOf(p.rootFolder / "secret"), std::make_pair(uid_t{0}, gid_t{0}));
+        if (!c.written) continue;
+        const std::filesystem::path written = c.atTheWrite ? p.config / "moved" / "registry" : p.file;
+        const auto data = SettingsStore(written).Load();
+        ASSERT_TRUE(data);
+        EXPECT_NE(data->Find(kKey, "Root"), nullptr);
+        const uid_t owner = c.usersHome ? kUser : 0;
+        for (const auto& made : {p.config, written.parent_path(), written, written.parent_path() / "registry.lock"})
+            EXPECT_EQ(OwnerOf(made).first, owner) << made;
+        if (!c.usersHome) continue;
+        EXPECT_EQ(WriteAs(kUser, {kUserGroup}, written.parent_path(),
+                          [] { return SettingsStore("registry").SetValue(kKey, Dword("User", 2)); }),
+                  0);
+        EXPECT_NE(SettingsStore(written).Load()->Find(kKey, "User"), nullptr);
+    }
+}
+
+// A write that is refused says so once per run on standard error, naming the file and why.
+TEST(SettingsStore, ARefusedWriteIsToldOnceOnStandardError) {
+    test::ScopedRegistry registry;
+    std::filesystem::create_directories(registry.File().parent_path());
+    std::ofstream(registry.File(), std::ios::binary) << "[Other]\nx=1\n";
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(out[1], STDERR_FILENO);
+        ::close(out[0]);
+        const bool refused = !SettingsStore::ForCurrentUser().SetValue(kKey, Dword("A", 1)) &&
+                             !SettingsStore::ForCurrentUser().SetValue(kKey, Dword("B", 2));
+        ::_exit(refused ? 0 : 1);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    ::close(out[0]);
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find("not a settings file"), std::string::npos) << text;
+    EXPECT_NE(text.find(registry.File().string()), std::string::npos) << text;
 }
 
 // Writers killed at random moments (processes, SIGKILL): no value a writer had acknowledged is

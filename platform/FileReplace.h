@@ -1,0 +1,36 @@
+// Replacing a file whole, relative to its folder opened once. The new contents go into a new file
+// made beside the old one (O_EXCL: never an existing file, never through a link), are synced, and
+// are renamed over the name. A link that stands at the name is replaced, never written through,
+// and a folder swapped for a link after it was opened cannot move the write elsewhere.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/UniqueFd.h"
+
+namespace velkor {
+
+// The folder, for the calls below; not ok (errno set) when it cannot be opened.
+UniqueFd OpenFolder(const std::filesystem::path& folder);
+
+// What the new file looks like.
+struct NewFileLook {
+    mode_t CreateMode = 0600;    // for a file that replaces none; the umask applies
+    std::optional<mode_t> Mode;  // set as it is (a replaced file's mode)
+    std::optional<gid_t> Group;  // kept where the writer may give it; else the writer's own
+};
+
+// Whether name in folder is one of the temporary files a replacement of target makes:
+// ".<target>.velkor-" and six letters or digits.
+bool IsTemporaryFileOf(std::string_view target, std::string_view name);
+
+// Writes bytes into a new file in folder and renames it over name. Empty when it succeeded, else
+// the reason (the system's text for the step that failed); name is then as it was.
+std::string ReplaceFileAt(int folder, const std::string& name, std::string_view bytes, const NewFileLook& look);
+
+}  // namespace velkor

@@ -1,0 +1,193 @@
+#include "platform/FsIdentity.h"
+
+#include <grp.h>
+#include <linux/capability.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+
+namespace velkor {
+
+namespace {
+
+// The capabilities that let a process past file permissions and ownership.
+constexpr int kFileCapabilities[] = {CAP_CHOWN,  CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER,
+                                     CAP_FSETID, CAP_MKNOD,        CAP_LINUX_IMMUTABLE};
+
+bool GetCapabilities(__user_cap_data_struct (&data)[_LINUX_CAPABILITY_U32S_3]) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};  // 0: this thread
+    return ::syscall(SYS_capget, &header, data) == 0;
+}
+
+bool SetCapabilities(__user_cap_data_struct (&data)[_LINUX_CAPABILITY_U32S_3]) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+bool InEffect(const __user_cap_data_struct (&data)[_LINUX_CAPABILITY_U32S_3], int capability) {
+    return (data[CAP_TO_INDEX(capability)].effective & CAP_TO_MASK(capability)) != 0;
+}
+
+// setfsuid and setfsgid answer the value in force; an invalid one (-1) changes nothing.
+gid_t CurrentFsGid() { return static_cast<gid_t>(::syscall(SYS_setfsgid, static_cast<gid_t>(-1))); }
+
+std::vector<gid_t> CurrentGroups() {
+    for (;;) {
+        const long n = ::syscall(SYS_getgroups, 0, nullptr);
+        if (n < 0) return {};
+        std::vector<gid_t> groups(static_cast<size_t>(n));
+        const long got = ::syscall(SYS_getgroups, n, groups.data());
+        if (got >= 0) {
+            groups.resize(static_cast<size_t>(got));
+            return groups;
+        }
+        if (errno != EINVAL) return {};  // EINVAL: the groups changed meanwhile
+    }
+}
+
+bool SetGroups(const std::vector<gid_t>& groups) {
+    return ::syscall(SYS_setgroups, groups.size(), groups.data()) == 0;
+}
+
+bool SetFsUid(uid_t uid) {
+    ::syscall(SYS_setfsuid, uid);
+    return CurrentFsUid() == uid;
+}
+
+bool SetFsGid(gid_t gid) {
+    ::syscall(SYS_setfsgid, gid);
+    return CurrentFsGid() == gid;
+}
+
+FsIdentity IdentityOf(const struct stat& owner) {
+    FsIdentity identity{owner.st_uid, owner.st_gid, {owner.st_gid}};
+    passwd pw{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(owner.st_uid, &pw, buffer.data(), buffer.size(), &found) != 0 || !found) return identity;
+    identity.Gid = pw.pw_gid;
+    int count = 32;
+    for (int tries = 0; tries < 8; ++tries) {
+        std::vector<gid_t> groups(static_cast<size_t>(count));
+        const int n = count;
+        if (::getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &count) >= 0) {
+            groups.resize(static_cast<size_t>(count));
+            identity.Groups = std::move(groups);
+            return identity;
+        }
+        if (count <= n) count = n * 2;
+    }
+    identity.Groups = {pw.pw_gid};
+    return identity;
+}
+
+}  // namespace
+
+bool HasFileSystemPrivilege() {
+    if (::geteuid() == 0) return true;
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (!GetCapabilities(data)) return false;
+    return InEffect(data, CAP_CHOWN) || InEffect(data, CAP_DAC_OVERRIDE) || InEffect(data, CAP_FOWNER);
+}
+
+uid_t CurrentFsUid() { return static_cast<uid_t>(::syscall(SYS_setfsuid, static_cast<uid_t>(-1))); }
+
+std::optional<FsIdentity> WriterFor(const std::filesystem::path& path) {
+    if (!HasFileSystemPrivilege() || path.empty()) return std::nullopt;
+    std::optional<struct stat> owner;  // the last component that is not root's
+    const auto note = [&](const struct stat& st) {
+        if (st.st_uid != 0) owner = st;
+    };
+    // Resolved by hand, one component at a time, so that every link and every folder it passes
+    // through is seen as it stands.
+    std::deque<std::filesystem::path> pending;
+    for (const auto& part : std::filesystem::absolute(path).relative_path()) pending.push_back(part);
+    std::filesystem::path current = "/";
+    struct stat st {};
+    if (::lstat("/", &st) == 0) note(st);
+    int links = 0;
+    while (!pending.empty()) {
+        const std::filesystem::path part = std::move(pending.front());
+        pending.pop_front();
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            current = current.parent_path();
+            continue;
+        }
+        const std::filesystem::path next = current / part;
+        if (::lstat(next.c_str(), &st) != 0) break;  // the rest does not exist yet
+        note(st);
+        if (!S_ISLNK(st.st_mode)) {
+            current = next;
+            continue;
+        }
+        if (++links > 40) break;  // as far as the kernel would follow
+        std::error_code ec;
+        const std::filesystem::path target = std::filesystem::read_symlink(next, ec);
+        if (ec) break;
+        if (target.is_absolute()) {
+            current = "/";
+            if (::lstat("/", &st) == 0) note(st);
+        }
+        const std::filesystem::path relative = target.relative_path();
+        pending.insert(pending.begin(), relative.begin(), relative.end());
+    }
+    if (!owner) return std::nullopt;
+    return IdentityOf(*owner);
+}
+
+ScopedFsIdentity::ScopedFsIdentity(const std::optional<FsIdentity>& identity) {
+    if (!identity) return;
+    __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
+    if (!GetCapabilities(caps)) {
+        failure_ = std::string("cannot read this process's capabilities: ") + std::strerror(errno);
+        return;
+    }
+    for (int i = 0; i < _LINUX_CAPABILITY_U32S_3; ++i)
+        savedCaps_.Effective[i] = caps[i].effective, savedCaps_.Permitted[i] = caps[i].permitted,
+        savedCaps_.Inheritable[i] = caps[i].inheritable;
+    savedUid_ = CurrentFsUid();
+    savedGid_ = CurrentFsGid();
+    savedGroups_ = CurrentGroups();
+    changed_ = true;
+
+    bool taken = true;
+    // Our own files keep our own groups; only another user's identity is taken whole.
+    if (identity->Uid != savedUid_)
+        taken = SetGroups(identity->Groups) && SetFsGid(identity->Gid) && SetFsUid(identity->Uid);
+    // Leaving root as the file-system user drops these already; a process with capabilities
+    // and another user drops them here.
+    if (taken && GetCapabilities(caps)) {
+        for (int capability : kFileCapabilities) caps[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
+        taken = SetCapabilities(caps) && GetCapabilities(caps);
+        for (int capability : kFileCapabilities) taken = taken && !InEffect(caps, capability);
+    }
+    if (!taken) {
+        failure_ = "cannot write as user " + std::to_string(identity->Uid) + ", who owns the place written to: " +
+                   std::strerror(errno ? errno : EPERM);
+        Restore();
+    }
+}
+
+ScopedFsIdentity::~ScopedFsIdentity() { Restore(); }
+
+void ScopedFsIdentity::Restore() {
+    if (!changed_) return;
+    changed_ = false;
+    // The user first: back to root, the kernel gives back the capabilities it took away.
+    SetFsUid(savedUid_);
+    SetFsGid(savedGid_);
+    SetGroups(savedGroups_);
+    __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
+    for (int i = 0; i < _LINUX_CAPABILITY_U32S_3; ++i)
+        caps[i].effective = savedCaps_.Effective[i], caps[i].permitted = savedCaps_.Permitted[i],
+        caps[i].inheritable = savedCaps_.Inheritable[i];
+    SetCapabilities(caps);
+}
+
+}  // namespace velkor

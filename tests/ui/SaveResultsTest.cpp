@@ -1,7 +1,11 @@
 #include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"
 
+#include "sim/SimDrive.h"
 #include "ui/results/ResultPicture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -16,6 +20,7 @@
 #include <qcustomplot.h>
 
 #include <functional>
+#include <iostream>
 
 namespace velkor::test {
 namespace {
@@ -180,6 +185,94 @@ TEST_F(SaveResultsTest, PicturesHaveTheBandAboveTheChartsAndDecodeToOneImage) {
     ASSERT_EQ(desktop_.Boxes.size(), 1u);
     EXPECT_TRUE(desktop_.Boxes[0].Request.Text.contains(Path("none/p.png")));
     EXPECT_FALSE(QFile::exists(Path("none/p.png")));
+}
+
+// Result files replace their name and never write through a link, whenever it appears: a link
+// planted at "Result.txt" while the report asks the drive (after the name was checked), or one at
+// the name chosen in the save dialog, keeps its target's bytes; the name then holds the result. A
+// root run writing into another user's folder writes as that user, so the result is theirs.
+TEST_F(SaveResultsTest, AResultFileReplacesALinkAtItsNameAndNeverWritesThroughIt) {
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t kUser = 4241;
+    enum class What { Report, Raw, Picture };
+    struct Case {
+        const char* name;
+        What what;
+        bool plantedAtTheReport;  // else there before the save
+        bool usersFolder;
+    } cases[] = {
+        {"a link planted at the report while it asks the drive", What::Report, true, false},
+        {"the same in a folder of another user", What::Report, true, true},
+        {"a report in a folder of another user", What::Report, false, true},
+        {"a link at the name chosen for the raw data", What::Raw, false, false},
+        {"a link at the name chosen for a picture", What::Picture, false, false},
+        {"a link at the name chosen for the raw data in a folder of another user", What::Raw, false, true},
+    };
+    std::shared_ptr<SimDrive> drive = AddDrive("dvdwriter", "dvd+r");
+    ui::TfrmMain& w = Window();
+    DvdWithTwoLists(w);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.usersFolder && !root) {
+            std::cout << "skipped (needs root to write as another user): " << c.name << "\n";
+            continue;
+        }
+        QTemporaryDir temp;
+        ASSERT_EQ(::chmod(QFile::encodeName(temp.path()).constData(), 0755), 0);
+        // The file a link points at: root's own and closed to others where the test is root's.
+        const QString secretFolder = temp.filePath(QStringLiteral("private"));
+        const QString secret = secretFolder + QStringLiteral("/secret");
+        ASSERT_TRUE(QDir().mkpath(secretFolder));
+        ASSERT_EQ(::chmod(QFile::encodeName(secretFolder).constData(), 0700), 0);
+        {
+            QFile f(secret);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("not a result\n");
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+        const QString folder = temp.filePath(QStringLiteral("results"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        if (c.usersFolder) {
+            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kUser, kUser), 0);
+        }
+        const QString name = folder + (c.what == What::Report ? QStringLiteral("/Result.txt")
+                                       : c.what == What::Raw  ? QStringLiteral("/r.raw")
+                                                              : QStringLiteral("/p.png"));
+        const auto plantLink = [&] {
+            ASSERT_TRUE(QFile::link(secret, name));
+            if (c.usersFolder) {
+                ASSERT_EQ(::lchown(QFile::encodeName(name).constData(), kUser, kUser), 0);
+            }
+        };
+
+        if (c.what == What::Report) {
+            w.ReportFolder = folder;
+            if (c.plantedAtTheReport) drive->AddHook({SimMatch{}, 1, plantLink});
+            w.WriteSummaryReport(0);
+        } else {
+            plantLink();
+            desktop_.FileAnswers.push_back({name, c.what == What::Raw ? 4 : 0});
+            w.cmdSaveClick();
+        }
+
+        QFile target(secret);
+        ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+        EXPECT_EQ(target.readAll(), QByteArray("not a result\n"));
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(secret).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        ASSERT_EQ(::lstat(QFile::encodeName(name).constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_uid, c.usersFolder ? kUser : ::geteuid());
+        QFile result(name);
+        ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+        const QByteArray bytes = result.readAll();
+        EXPECT_TRUE(c.what == What::Picture ? bytes.startsWith("\x89PNG")
+                    : c.what == What::Raw   ? bytes.startsWith("[SETTINGS]\r\nDVD=1\r\n")
+                                            : bytes.contains("\r\n"));
+        EXPECT_TRUE(desktop_.Boxes.empty()) << desktop_.Boxes.size();
+    }
 }
 
 }  // namespace

@@ -41,8 +41,9 @@ struct RawSettings {
 // The raw data file of a disc-quality scan (page 0); nothing for other pages.
 std::optional<QByteArray> RawFileBytes(int page, const RawSettings& settings, const ResultLists& lists);
 
-// Writes bytes to path through a temporary file and a rename, so a failed write keeps the old
-// file. False with the reason in error when it could not.
+// Writes bytes to path as a new file renamed over the name, so a failed write keeps the old file
+// and a link at the name is replaced, never written through. A privileged run writes a folder of
+// another user as that user. False with the reason in error when it could not.
 bool WriteResultFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // A path the summary report may be written to: not a symbolic link and, when it exists, a

@@ -301,89 +301,65 @@ TEST(SettingsStore, ARootWriteInAUsersFolderRunsAsThatUser) {
     constexpr uid_t kUser = 4221;
     constexpr gid_t kUserGroup = 4221, kForeignGroup = 4224;
     const std::string secret = "root's own\n";
-    struct Paths {
-        std::filesystem::path home, config, velkor, file, rootFolder;
-    };
     struct Case {
         const char* name;
-        bool usersHome;                                   // else a home of root's
-        std::function<void(const Paths&)> plant;          // after the home is made
-        std::function<void(const Paths&)> atTheWrite;     // between the check and the write
+        bool usersHome;                  // else a home of root's
+        bool usersFolders;               // .config/velkor made by the user
+        std::optional<gid_t> fileGroup;  // the user's settings file there, of this group
+        const char* lockLinkedTo;        // a name in a folder of root's
+        bool swapFolder;                 // velkor swapped for a link to root's folder at the write
         bool written;
     } cases[] = {
-        {"a first run in a home without settings", true, nullptr, nullptr, true},
-        {"the user's file with a group they are not in", true,
-         [&](const Paths& p) {
-             for (const auto& f : {p.config, p.velkor}) {
-                 std::filesystem::create_directory(f);
-                 ASSERT_EQ(::chown(f.c_str(), kUser, kUserGroup), 0);
-             }
-             PlantFile(p.file, kOurs, kUser, kForeignGroup, 0600);
-         },
-         nullptr, true},
-        {"a lock linked to a file of root's", true,
-         [&](const Paths& p) {
-             for (const auto& f : {p.config, p.velkor}) {
-                 std::filesystem::create_directory(f);
-                 ASSERT_EQ(::chown(f.c_str(), kUser, kUserGroup), 0);
-             }
-             std::filesystem::create_symlink(p.rootFolder / "secret", p.velkor / "registry.lock");
-             ASSERT_EQ(::lchown((p.velkor / "registry.lock").c_str(), kUser, kUserGroup), 0);
-         },
-         nullptr, false},
-        {"a lock linked to a missing file in a folder of root's", true,
-         [&](const Paths& p) {
-             for (const auto& f : {p.config, p.velkor}) {
-                 std::filesystem::create_directory(f);
-                 ASSERT_EQ(::chown(f.c_str(), kUser, kUserGroup), 0);
-             }
-             std::filesystem::create_symlink(p.rootFolder / "planted", p.velkor / "registry.lock");
-             ASSERT_EQ(::lchown((p.velkor / "registry.lock").c_str(), kUser, kUserGroup), 0);
-         },
-         nullptr, false},
+        {"a first run in a home without settings", true, false, std::nullopt, nullptr, false, true},
+        {"the user's file with a group they are not in", true, true, kForeignGroup, nullptr, false, true},
+        {"a lock linked to a file of root's", true, true, std::nullopt, "secret", false, false},
+        {"a lock linked to a missing file in a folder of root's", true, true, std::nullopt, "planted", false, false},
         // The write stays in the folder it checked (the user's, now under another name).
-        {"the folder swapped for a link to a folder of root's", true, nullptr,
-         [&](const Paths& p) {
-             std::filesystem::rename(p.velkor, p.config / "moved");
-             std::filesystem::create_symlink(p.rootFolder, p.velkor);
-         },
-         true},
-        {"root's own settings in root's home", false, nullptr, nullptr, true},
+        {"the folder swapped for a link to a folder of root's", true, true, std::nullopt, nullptr, true, true},
+        {"root's own settings in root's home", false, false, std::nullopt, nullptr, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempFolder temp;
         ASSERT_EQ(::chmod(temp.Path().c_str(), 0755), 0);
-        Paths p;
-        p.home = temp.Path() / "home";
-        p.config = p.home / ".config";
-        p.velkor = p.config / "velkor";
-        p.file = p.velkor / "registry";
-        p.rootFolder = temp.Path() / "root-only";
-        std::filesystem::create_directories(p.rootFolder);
-        ASSERT_EQ(::chmod(p.rootFolder.c_str(), 0700), 0);
-        PlantFile(p.rootFolder / "secret", secret, 0, 0, 0600);
-        std::filesystem::create_directory(p.home);
-        if (c.usersHome) {
-            ASSERT_EQ(::chown(p.home.c_str(), kUser, kUserGroup), 0);
+        const std::filesystem::path home = temp.Path() / "home", config = home / ".config",
+                                    velkor = config / "velkor", file = velkor / "registry",
+                                    rootFolder = temp.Path() / "root-only";
+        std::filesystem::create_directories(rootFolder);
+        ASSERT_EQ(::chmod(rootFolder.c_str(), 0700), 0);
+        PlantFile(rootFolder / "secret", secret, 0, 0, 0600);
+        for (const auto& folder : {home, config, velkor}) {
+            if (folder != home && !c.usersFolders) break;
+            std::filesystem::create_directory(folder);
+            if (c.usersHome) {
+                ASSERT_EQ(::chown(folder.c_str(), kUser, kUserGroup), 0);
+            }
         }
-        if (c.plant) c.plant(p);
-        const auto rootBefore = Snapshot(p.rootFolder);
+        if (c.fileGroup) PlantFile(file, kOurs, kUser, *c.fileGroup, 0600);
+        if (c.lockLinkedTo) {
+            std::filesystem::create_symlink(rootFolder / c.lockLinkedTo, velkor / "registry.lock");
+            ASSERT_EQ(::lchown((velkor / "registry.lock").c_str(), kUser, kUserGroup), 0);
+        }
+        const auto rootBefore = Snapshot(rootFolder);
 
-        SettingsStore root(p.file);
-        if (c.atTheWrite) root.SetCheckedHook([&] { c.atTheWrite(p); });
+        SettingsStore root(file);
+        if (c.swapFolder)
+            root.SetCheckedHook([&] {
+                std::filesystem::rename(velkor, config / "moved");
+                std::filesystem::create_symlink(rootFolder, velkor);
+            });
         EXPECT_EQ(root.SetValue(kKey, Dword("Root", 1)), c.written) << root.Failure();
         EXPECT_EQ(root.Failure().empty(), c.written);
 
-        EXPECT_EQ(Snapshot(p.rootFolder), rootBefore);  // owner, mode and bytes, and nothing new
-        EXPECT_EQ(OwnerOf(p.rootFolder / "secret"), std::make_pair(uid_t{0}, gid_t{0}));
+        EXPECT_EQ(Snapshot(rootFolder), rootBefore);  // owner, mode and bytes, and nothing new
+        EXPECT_EQ(OwnerOf(rootFolder / "secret"), std::make_pair(uid_t{0}, gid_t{0}));
         if (!c.written) continue;
-        const std::filesystem::path written = c.atTheWrite ? p.config / "moved" / "registry" : p.file;
+        const std::filesystem::path written = c.swapFolder ? config / "moved" / "registry" : file;
         const auto data = SettingsStore(written).Load();
         ASSERT_TRUE(data);
         EXPECT_NE(data->Find(kKey, "Root"), nullptr);
         const uid_t owner = c.usersHome ? kUser : 0;
-        for (const auto& made : {p.config, written.parent_path(), written, written.parent_path() / "registry.lock"})
+        for (const auto& made : {config, written.parent_path(), written, written.parent_path() / "registry.lock"})
             EXPECT_EQ(OwnerOf(made).first, owner) << made;
         if (!c.usersHome) continue;
         EXPECT_EQ(WriteAs(kUser, {kUserGroup}, written.parent_path(),

@@ -1,35 +1,56 @@
 #include "engines/HandOverQueue.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace velkor {
 
 HandOverQueue::HandOverQueue(std::function<void()> wake) : wake_(std::move(wake)) {}
 
-bool HandOverQueue::Enqueue(std::shared_ptr<Entry> entry) {
+bool HandOverQueue::Enqueue(const std::shared_ptr<Entry>& entry) {
     {
         std::lock_guard lock(mutex_);
         if (closed_) return false;
-        queue_.push_back(std::move(entry));
+        queue_.push_back(entry);
         if (!wake_) return true;
-        ++waking_;
+        waking_.push_back(std::this_thread::get_id());
     }
     // Outside the lock: the wake may post into the owner's event loop, which may be busy
-    // queueing work of its own. Close counts on waking_ to know when the last one returned.
-    wake_();
-    {
+    // queueing work of its own. Close counts on waking_ to know when the last one returned, so
+    // it is lowered however the wake ends.
+    const WakeEnd end(*this);
+    try {
+        wake_();
+    } catch (...) {
+        // The owner may never hear of the task: it is taken back, unless the owner took it first.
         std::lock_guard lock(mutex_);
-        --waking_;
+        entry->Withdrawn = std::erase(queue_, entry) != 0;
+        throw;
     }
-    woken_.notify_all();
     return true;
+}
+
+HandOverQueue::WakeEnd::~WakeEnd() {
+    {
+        std::lock_guard lock(queue_.mutex_);
+        auto& waking = queue_.waking_;
+        waking.erase(std::find(waking.begin(), waking.end(), std::this_thread::get_id()));
+    }
+    queue_.woken_.notify_all();
 }
 
 bool HandOverQueue::Run(Task task) {
     auto entry = std::make_shared<Entry>();
     entry->Work = std::move(task);
     entry->Waited = true;
-    if (!Enqueue(entry)) return false;
+    try {
+        if (!Enqueue(entry)) return false;
+    } catch (...) {
+        // The wake's failure reaches the worker once its task can no longer run.
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return entry->Withdrawn || entry->Done || closed_; });
+        throw;
+    }
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return entry->Done || closed_; });
     if (!entry->Done) return false;
@@ -75,8 +96,12 @@ void HandOverQueue::Close() {
         closed_ = true;
         dropped.swap(queue_);
         done_.notify_all();
-        // A wake already running calls into the owner, which may be about to go.
-        woken_.wait(lock, [this] { return waking_ == 0; });
+        // A wake already running calls into the owner, which may be about to go. One that this
+        // thread runs (Close called from inside it) ends after Close, in its caller's hands.
+        const auto self = std::this_thread::get_id();
+        woken_.wait(lock, [&] {
+            return std::all_of(waking_.begin(), waking_.end(), [&](std::thread::id id) { return id == self; });
+        });
     }
     // The tasks are destroyed here, outside the lock.
 }

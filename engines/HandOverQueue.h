@@ -1,8 +1,8 @@
 // A queue of work for one thread (the GUI thread) fed by others (a test's worker). Run waits
 // until the owner ran the task; Post does not wait. Close, for a window that is closing, drops
 // what is queued and lets every waiting and later Run return at once, so a worker blocked in a
-// hand-over can never keep the program from ending; once Close returned, no wake runs, so the
-// owner may go.
+// hand-over can never keep the program from ending; once Close returned, no wake runs (but the
+// one Close may have been called from), so the owner may go.
 #pragma once
 
 #include <condition_variable>
@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace velkor {
 
@@ -21,7 +23,9 @@ public:
 
     // wake is called (on the posting thread, outside the lock) after each task was queued, so
     // the owner can schedule RunPending (a queued call into its event loop). It must not wait
-    // for the owner's thread: Close waits for a wake that is running.
+    // for the owner's thread: Close waits for a wake that is running on another thread. A wake
+    // that throws passes its exception to the Run or Post that called it, whose task is then
+    // taken back (or, when the owner took it first, has run) before the exception arrives.
     explicit HandOverQueue(std::function<void()> wake = {});
     HandOverQueue(const HandOverQueue&) = delete;
     HandOverQueue& operator=(const HandOverQueue&) = delete;
@@ -34,7 +38,8 @@ public:
     // On the owner's thread: runs the queued tasks in order, those queued meanwhile included.
     void RunPending();
     // Drops the queued tasks and releases every waiting Run; later Run and Post do nothing.
-    // Returns once no wake is running, and none starts after it.
+    // Returns once no wake of another thread is running, and none starts after it; called from
+    // inside a wake, it does not wait for that wake.
     void Close();
     bool Closed() const;
 
@@ -43,10 +48,22 @@ private:
         Task Work;
         bool Done = false;
         bool Waited = false;
+        bool Withdrawn = false;  // taken back after its wake threw
         std::exception_ptr Error;
     };
+    // Marks the end of the calling thread's wake, however it ends.
+    class WakeEnd {
+    public:
+        explicit WakeEnd(HandOverQueue& queue) : queue_(queue) {}
+        ~WakeEnd();
+        WakeEnd(const WakeEnd&) = delete;
+        WakeEnd& operator=(const WakeEnd&) = delete;
+
+    private:
+        HandOverQueue& queue_;
+    };
     // Queues entry (false when closed) and wakes the owner.
-    bool Enqueue(std::shared_ptr<Entry> entry);
+    bool Enqueue(const std::shared_ptr<Entry>& entry);
 
     std::function<void()> wake_;
     mutable std::mutex mutex_;
@@ -54,7 +71,7 @@ private:
     std::condition_variable woken_;
     std::deque<std::shared_ptr<Entry>> queue_;
     bool closed_ = false;
-    int waking_ = 0;  // wakes running now
+    std::vector<std::thread::id> waking_;  // the threads of the wakes running now, one entry each
 };
 
 }  // namespace velkor

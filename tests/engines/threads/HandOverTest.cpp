@@ -3,8 +3,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include "engines/EngineThread.h"
@@ -136,6 +139,83 @@ TEST(HandOver, CloseReturnsOnlyAfterAWakeThatIsRunning) {
         queue.Post([] {});
         EXPECT_FALSE(queue.Run([] {}));
         EXPECT_EQ(wakes.load(), 1) << "a wake after Close";
+    }
+}
+
+// Waits for work running on a thread of its own. A minute is taken as for ever: the program ends
+// there, failed, since the blocked thread would outlive what it uses.
+void ExpectReturns(std::future<void>& done, const char* what) {
+    if (done.wait_for(std::chrono::minutes(1)) == std::future_status::ready) return done.get();
+    std::fprintf(stderr, "%s waits for ever\n", what);
+    std::_Exit(1);
+}
+
+// The owner's event loop refuses the wake once (a full queue, no memory): the worker hears of it,
+// its task is not left behind to run after the worker moved on, and the queue still closes.
+TEST(HandOver, AWakeThatThrowsReachesTheWorkerAndCloseStillReturns) {
+    for (const bool waiting : {false, true}) {
+        SCOPED_TRACE(waiting ? "Run" : "Post");
+        std::atomic<int> wakes{0};
+        HandOverQueue queue([&] {
+            if (wakes.fetch_add(1) == 0) throw std::runtime_error("event loop refused the call");
+        });
+        bool ran = false;
+        bool heard = false;
+        std::thread worker([&] {
+            try {
+                if (waiting) queue.Run([&] { ran = true; });
+                else queue.Post([&] { ran = true; });
+            } catch (const std::runtime_error&) {
+                heard = true;
+            }
+        });
+        worker.join();
+        EXPECT_TRUE(heard);
+        queue.RunPending();
+        EXPECT_FALSE(ran) << "the task of a failed wake ran later";
+        queue.Post([] {});  // the next wake works
+        EXPECT_EQ(wakes.load(), 2);
+        auto closed = std::async(std::launch::async, [&] { queue.Close(); });
+        ExpectReturns(closed, "Close after a wake that threw");
+    }
+}
+
+// A wake may close the queue itself (its owner going away while told of work): Close then does
+// not wait for the wake it is called from, but still for those of other threads.
+TEST(HandOver, CloseFromInsideAWakeWaitsOnlyForTheOtherThreadsWakes) {
+    for (const bool waiting : {false, true}) {
+        SCOPED_TRACE(waiting ? "Run" : "Post");
+        static thread_local bool closer = false;
+        std::atomic<bool> otherWaking{false};
+        std::atomic<bool> otherDone{false};
+        bool otherDoneAtClose = false;
+        HandOverQueue* self = nullptr;
+        HandOverQueue queue([&] {
+            if (!closer) {
+                otherWaking = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                otherDone = true;
+                return;
+            }
+            self->Close();
+            otherDoneAtClose = otherDone;
+        });
+        self = &queue;
+        std::thread other([&] { queue.Post([] {}); });
+        while (!otherWaking) std::this_thread::yield();
+        bool result = true;
+        auto closing = std::async(std::launch::async, [&] {
+            closer = true;
+            if (waiting) result = queue.Run([] {});
+            else queue.Post([] {});
+        });
+        ExpectReturns(closing, "Close from inside a wake");
+        other.join();
+        EXPECT_TRUE(otherDoneAtClose) << "Close returned before another thread's wake";
+        EXPECT_TRUE(queue.Closed());
+        if (waiting) {
+            EXPECT_FALSE(result);  // the Run that closed the queue was released
+        }
     }
 }
 

@@ -37,6 +37,8 @@ private:
 TSplash::TSplash(QWidget* owner) : Form(QStringLiteral("TSplash"), QStringLiteral("Splash"), owner) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedSize(399, 270);
+    // Without a frame it has no caption for a screen reader to read.
+    setAccessibleName(QStringLiteral("About Velkor"));
 
     auto label = [this](const QString& name, const QString& text, QRect geometry, std::function<void()> onClick) {
         QLabel* l = onClick ? new ClickLabel(this, std::move(onClick)) : new QLabel(this);
@@ -68,7 +70,9 @@ TSplash::TSplash(QWidget* owner) : Form(QStringLiteral("TSplash"), QStringLitera
                          QStringLiteral("<a href=\"%1\" style=\"color:#8fb8ff\">velkor.org</a>").arg(QLatin1String(kContactUrl)),
                          QRect(24, 230, 120, 16), nullptr);
     suiURLLabel1->setTextFormat(Qt::RichText);
-    suiURLLabel1->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    // The one control the keyboard reaches: it has the focus when the window opens, and Enter
+    // on the link opens it.
+    suiURLLabel1->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(suiURLLabel1, &QLabel::linkActivated, this, [](const QString& url) { CurrentDesktop().OpenUrl(QUrl(url)); });
     for (QLabel* l : {Label1, Label2, Label3, lblVer, suiURLLabel1}) l->setStyleSheet(light);
 

@@ -155,6 +155,41 @@ TEST_F(AccessibleNamesTest, OnlyThePagesTheUserCanReachAreShowing) {
     }
 }
 
+// While a page control's tab bar has the keyboard focus, a screen reader hears of one focused
+// tab, the current one, and of none once the focus has moved on. A tab the user cannot reach
+// offers no action; the others offer Press.
+TEST_F(AccessibleNamesTest, OneFocusedTabAndNoActionOnAHiddenTab) {
+    ui::TfrmMain& w = *window_;
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    const auto focusedTabs = [](QAccessibleInterface* list) {
+        std::vector<int> focused;
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface* tab = list->child(i);
+            if (tab && tab->role() == QAccessible::PageTab && tab->state().focused) focused.push_back(i);
+        }
+        return focused;
+    };
+    for (QTabWidget* control : {w.pgFun, w.pgSetting, w.pgInfo}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        QTabBar* bar = control->tabBar();
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(bar);
+        ASSERT_TRUE(list);
+        bar->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(bar->hasFocus());
+        EXPECT_EQ(focusedTabs(list), std::vector<int>{bar->currentIndex()});
+        w.cboDrives->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(focusedTabs(list), std::vector<int>{});
+        for (int i = 0; i < bar->count(); ++i) {
+            SCOPED_TRACE(i);
+            QAccessibleActionInterface* actions = list->child(i)->actionInterface();
+            ASSERT_TRUE(actions);
+            EXPECT_EQ(actions->actionNames(),
+                      bar->isTabVisible(i) ? QStringList{QAccessibleActionInterface::pressAction()} : QStringList{});
+        }
+    }
+}
+
 TEST_F(AccessibleNamesTest, EveryControlOfAToolWindowHasANameOfItsOwn) {
     const auto check = [](ui::ToolWindow& window) {
         SCOPED_TRACE(window.metaObject()->className());

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QTimer>
 #include <QToolButton>
@@ -47,6 +48,8 @@ protected:
         bool TimerActive = true;
         size_t LogAtOpen = 0;
         size_t LogAtClose = 0;
+        QString Name;          // what a screen reader calls the window
+        QString FocusedName;   // and the control that has the keyboard focus in it
     };
 
     // Clicks, waits for the modal window that opens, notes what it is, and closes it openMs
@@ -71,6 +74,11 @@ protected:
             seen.LogAtOpen = drive_->Log().size();
             QTimer::singleShot(openMs, modal, [&seen, modal, this] {
                 seen.LogAtClose = drive_->Log().size();
+                if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(modal)) {
+                    seen.Name = face->text(QAccessible::Name);
+                    QAccessibleInterface* focused = face->focusChild();
+                    if (focused && focused->state().focused) seen.FocusedName = focused->text(QAccessible::Name);
+                }
                 modal->close();
             });
         });
@@ -104,6 +112,7 @@ TEST_F(ToolLaunchersTest, EveryToolWindowOpensModallyOnTheCurrentDriveWithoutThe
         bool takesDrive;
         bool queriesAtOnce;  // the window's own start sends commands
         int openMs;
+        bool focusable = true;  // the update check only shows its log
     };
     const Case cases[] = {
         {"Disc", [](TfrmMain& w) { w.cmdDiscInfo->trigger(); }, typeid(TDiscInfo), true, true, 40},
@@ -113,7 +122,7 @@ TEST_F(ToolLaunchersTest, EveryToolWindowOpensModallyOnTheCurrentDriveWithoutThe
         {"Supported Media", [](TfrmMain& w) { w.cmdDiscLib->trigger(); }, typeid(TDiscLib), true, false, 40},
         {"Thanks", [](TfrmMain& w) { w.cmdThanks->trigger(); }, typeid(TThanks), false, false, 40},
         {"Setup", [](TfrmMain& w) { w.cmdSetup->click(); }, typeid(TVLSetup), true, false, 40},
-        {"Check new version", [](TfrmMain& w) { w.cmdChkUpdate->click(); }, typeid(TChkUpdate), false, false, 40},
+        {"Check new version", [](TfrmMain& w) { w.cmdChkUpdate->click(); }, typeid(TChkUpdate), false, false, 40, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,6 +132,8 @@ TEST_F(ToolLaunchersTest, EveryToolWindowOpensModallyOnTheCurrentDriveWithoutThe
         ASSERT_TRUE(seen.Type);
         EXPECT_EQ(*seen.Type, c.type);
         EXPECT_TRUE(seen.Modal);
+        EXPECT_FALSE(seen.Name.isEmpty());
+        EXPECT_EQ(seen.FocusedName.isEmpty(), !c.focusable);
         if (c.takesDrive) {
             EXPECT_EQ(seen.Device, window_->Device.get());
         }
@@ -155,6 +166,9 @@ TEST_F(ToolLaunchersTest, TheAboutWindowIsTheSplashShownAgain) {
     const Opened first = Launch([&] { window_->cmdAbout->trigger(); });
     ASSERT_TRUE(first.Type);
     EXPECT_EQ(*first.Type, typeid(TSplash));
+    // Named for a screen reader, with a control that has the keyboard focus, as the tool windows.
+    EXPECT_FALSE(first.Name.isEmpty());
+    EXPECT_FALSE(first.FocusedName.isEmpty());
     QWidget* splash = window_->Splash;
     const Opened second = Launch([&] { window_->cmdAbout->trigger(); });
     ASSERT_TRUE(second.Type);

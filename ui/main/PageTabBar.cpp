@@ -38,6 +38,8 @@ public:
         s = parent()->state();
         s.selectable = true;
         s.selected = bar_->currentIndex() == index_;
+        // The bar's focus is its current tab's, as Qt's own tab bar reports it.
+        s.focused = s.focused && s.selected;
         s.invisible = s.invisible || !bar_->isTabVisible(index_);
         s.disabled = s.disabled || !bar_->isTabEnabled(index_);
         return s;
@@ -66,10 +68,14 @@ public:
         return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     }
 
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString& action) override {
+    // A tab the user cannot reach (hidden, disabled, gone) offers nothing to do.
+    QStringList actionNames() const override {
         const QAccessible::State s = state();
-        if (action == pressAction() && !s.invalid && !s.invisible && !s.disabled) bar_->setCurrentIndex(index_);
+        if (s.invalid || s.invisible || s.disabled) return {};
+        return {pressAction()};
+    }
+    void doAction(const QString& action) override {
+        if (actionNames().contains(action)) bar_->setCurrentIndex(index_);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 

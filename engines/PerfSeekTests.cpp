@@ -99,8 +99,11 @@ void PerfThread::RunSeekTest(SeekKind kind) {
     const auto end = SeekEnd(kind == SeekKind::Third);
     if (!end) return ShowCommandFailure();
     seekFrom_ = Prm.StartLBA;
-    // Nothing to seek between, or to draw a random target from.
-    if (*end <= seekFrom_) return Refuse(kEmptyRange);
+    // A stroke runs between its fixed start and the target in either direction; only one of no
+    // length (or a target below the disc's first block) has nothing to seek between. The random
+    // targets are drawn above the start, so there the range must rise.
+    const bool empty = kind == SeekKind::Random ? *end <= seekFrom_ : *end < 0 || *end == seekFrom_;
+    if (empty) return Refuse(kEmptyRange);
     seekTo_ = kind == SeekKind::Random ? *end - seekFrom_ : *end;  // random: the range above the start
 
     float avg = 0, max = 0;

@@ -37,6 +37,9 @@ TEST_F(PerfSeeks, StrokeSeeksAlternateBetweenTheStartAndTheirEnd) {
         {"full, 1000 blocks", PressedDisc(1000), ptFullSeek, 0, 992},
         {"third, 1000 blocks", PressedDisc(1000), pt13Seek, 0, 320},
         {"full from 64", PressedDisc(1000), ptFullSeek, 64, 992},
+        // The start is the stroke's fixed end, wherever it lies: above the target too.
+        {"full from 999 down to 992", PressedDisc(1000), ptFullSeek, 999, 992},
+        {"third from 640 down to 320", PressedDisc(1000), pt13Seek, 640, 320},
         // The last block is 1023: the end stays on the disc.
         {"full, 1024 blocks", PressedDisc(1024), ptFullSeek, 0, 992},
         // Track 1 runs on into layer 1: the stroke stays on layer 0.
@@ -207,7 +210,7 @@ TEST_F(PerfSeeks, AnEmptyRangeEndsTheTestWithAStatusInsteadOfDividingByZero) {
         {"layer jump, start above layer 0", PressedDisc(4000, 2000), ptLTLSeek, 1990},
         {"layer jump, capacity below layer 0", PressedDisc(1000, 2000), ptLTLSeek, 0},
         {"no first track", PressedDisc(0), ptFullSeek, 0},
-        // A range that ends where it starts has nothing to seek between, also after the division.
+        // A stroke that ends where it starts has no length, also after the division.
         {"full, start at the end", PressedDisc(1000), ptFullSeek, 992},
         {"third, start at a third", PressedDisc(1000), pt13Seek, 320},
         {"third, a third below 32 blocks", PressedDisc(64), pt13Seek, 0},

@@ -310,6 +310,55 @@ TEST_F(TestControlTest, PerformanceWriteAsksUnlessTheDriveOnlySimulatesOnAWriteO
     ASSERT_TRUE(WaitIdle());
 }
 
+// The question says what the test does to the disc in the drive: a write-once disc keeps what is
+// written for good; a disc that cannot be written at all is refused before any question.
+TEST_F(TestControlTest, TheWriteQuestionFitsTheDiscAndAnUnwritableDiscIsRefusedUnasked) {
+    struct Case {
+        const char* name;
+        const char* drive;
+        const char* disc;
+        int page;  // 1: the ADIP/ATIP write scan, 2: the write-rate test
+        bool asked;
+    };
+    const Case cases[] = {
+        {"a DVD+R, write scan", "dvdwriter", "dvd+r", 1, true},
+        {"a blank DVD+R DL, write scan", "dvdwriter", "dvd+r-dl", 1, true},
+        {"a DVD+R, write rate", "dvdwriter", "dvd+r", 2, true},
+        {"a CD-ROM, write scan", "cdrw", "cd-rom", 1, false},
+        {"a CD-ROM, write rate", "cdrw", "cd-rom", 2, false},
+        {"a DVD-ROM, write scan", "dvdwriter", "dvd-rom", 1, false},
+        {"a DVD-ROM, write rate", "dvdwriter", "dvd-rom", 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::TfrmMain& w = Window(c.drive, c.disc);
+        w.pgFun->setCurrentIndex(c.page);
+        SetRange(0, "0", "2000");
+        SetRange(1, "0", "2000");
+        w.chkWrite1->setChecked(true);
+        w.chkWrite2->setChecked(true);
+        w.chkTestWrite->setChecked(false);
+        desktop_.Boxes.clear();
+        desktop_.BoxAnswers = {ui::BoxResult::No};
+        drive_->ClearLog();
+        w.SetStatus(QString());
+        if (c.page == 1) w.cmdStartTestClick();
+        else w.cmdTxRateClick();
+        EXPECT_TRUE(Idle());
+        Settle(50);
+        EXPECT_EQ(Writes(), 0);
+        if (c.asked) {
+            ASSERT_EQ(desktop_.Boxes.size(), 1u);
+            const QString& ask = desktop_.Boxes[0].Request.Text;
+            EXPECT_TRUE(ask.contains(QStringLiteral("cannot be removed"))) << ask.toStdString();
+            EXPECT_FALSE(ask.contains(QStringLiteral("erased"))) << ask.toStdString();
+        } else {
+            EXPECT_TRUE(desktop_.Boxes.empty());
+            EXPECT_EQ(w.SbarPanel0->text(), QStringLiteral("The disc in the drive cannot be written."));
+        }
+    }
+}
+
 // The parameter record and the question before writing share one disc-type query (each one
 // waits for readiness and probes the disc's structure).
 TEST_F(TestControlTest, AStartAsksTheDiscTypeOnce) {

@@ -96,6 +96,7 @@ const char* const kMessages[] = {
     "Str50=Test not completed",
     "Str51=already exists. Replace it?",
     "Str52=No test result to save !",
+    "Str53=The disc in the drive cannot be written.",
 };
 
 const QString kChartHint = QStringLiteral("You can click right mouse button to change the settings.");

@@ -655,7 +655,8 @@ private:
     bool discIsDvd_ = false;     // the family RefreshDiscInfo last described
 
     // TfrmMainTestControl.cpp: each page's start (false: refused, the reason shown), the
-    // question before a test that writes to the disc, the handlers' connections.
+    // question before a test that writes to the disc (false, with the reason in the status bar,
+    // for a disc that cannot be written), the handlers' connections.
     void ConnectTestControl();
     bool StartBlerTest();
     bool StartAtipTest();

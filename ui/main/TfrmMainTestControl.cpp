@@ -275,10 +275,17 @@ uint8_t TfrmMain::DiscTypeOfStart() {
 
 bool TfrmMain::ConfirmDiscWrite(bool simulation) {
     const uint8_t code = DiscTypeOfStart();
-    const bool writeOnce = (code >= disc_type::FirstCdR && code < disc_type::FirstCdRw) || code == disc_type::DvdMinusR;
+    // A pressed disc takes no write: the test would end without a result, so it does not start.
+    if (code == disc_type::CdRom || code == disc_type::DvdRom) {
+        SetStatus(Msg(53));
+        return false;
+    }
+    const bool cdR = code >= disc_type::FirstCdR && code < disc_type::FirstCdRw;
+    const bool writeOnce =
+        cdR || code == disc_type::DvdMinusR || code == disc_type::DvdPlusR || code == disc_type::DvdPlusRDl;
     // A simulated write (the drive's test-write bit) leaves a CD-R or DVD-R untouched; other discs
-    // ignore the bit or are formatted first, so they are asked about.
-    if (simulation && writeOnce) return true;
+    // (a DVD+R has no test write) ignore the bit or are formatted first, so they are asked about.
+    if (simulation && (cdR || code == disc_type::DvdMinusR)) return true;
     const QString disc = QString::fromLatin1(AtapiDevice::DiscTypeName(code)).trimmed();
     const QString text = Msg(46) + QStringLiteral("\n\n") + Msg(27) + QStringLiteral(" : ") +
                          cboDrives->currentText().trimmed() + QStringLiteral("\n") + Msg(28) +

@@ -6,6 +6,7 @@
 #include "drive/OpCodes.h"
 #include "engines/PerfParam.h"
 #include "sim/SimDrive.h"
+#include "support/PressedDisc.h"
 #include "ui/charts/ChartSeries.h"
 
 #include <QCheckBox>
@@ -22,6 +23,8 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <future>
 
@@ -36,8 +39,10 @@ constexpr uint8_t kModeSelect10 = 0x55;
 
 class TestControlTest : public MainWindowTest {
 public:
-    ui::TfrmMain& Window(const char* drive, const char* disc) {
+    // prepare, when given, changes the drive (its disc, its speeds) before the window sees it.
+    ui::TfrmMain& Window(const char* drive, const char* disc, const std::function<void(SimDrive&)>& prepare = nullptr) {
         drive_ = AddDrive(drive, disc);
+        if (prepare) prepare(*drive_);
         ui::TfrmMain& w = MakeWindow();
         UseNewestDrive();
         w.ReportFolder = folder_.path();
@@ -599,6 +604,47 @@ TEST_F(TestControlTest, SeekTestsKeepTheRateCurveAndTheRateTestClearsIt) {
     EXPECT_EQ(w.PERFSeries->dataCount(), points);
     EXPECT_NE(w.lblRandAvg->text(), QString());
     EXPECT_EQ(w.PerfKind, ptStartTest);
+}
+
+// The rate chart keeps the scale of the disc's family through a test (CD 0-100 points over 0-60 X,
+// a DVD 0-200 over 0-18), so that the curves of two drives compare; a curve beyond an axis widens
+// that axis just enough to show it whole.
+TEST_F(TestControlTest, TheRateChartKeepsItsScaleAndWidensOnlyForACurveBeyondIt) {
+    struct Case {
+        const char* name;
+        const char* drive;
+        const char* disc;
+        std::function<void(SimDrive&)> prepare;
+        double bottom, left;  // the family's fixed maxima
+    };
+    const Case cases[] = {
+        {"a CD at the drive's own speed", "cdrw", "cdr", nullptr, 100, 60},
+        {"a DVD at the drive's own speed", "dvdwriter", "dvd+r", nullptr, 200, 18},
+        {"a DVD read at 20 X", "dvdwriter", "dvd+r",
+         [](SimDrive& d) { d.Model().Control.DvdRead = sim::SpeedProfile::Clv(20 * 1350.0); }, 200, 18},
+        {"a CD of 105 minutes", "cdrw", "cd-rom", [](SimDrive& d) { d.LoadDisc(PressedDisc(105 * 4500)); }, 100, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::TfrmMain& w = Window(c.drive, c.disc, c.prepare);
+        w.pgFun->setCurrentIndex(2);
+        SetRange(0, "0", "10000");
+        w.chkWrite2->setChecked(false);
+        w.cmdTxRateClick();
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_EQ(w.LastResult.Outcome, EngineOutcome::Finished) << w.LastResult.Cause;
+        QCPGraphDataContainer& curve = *w.PERFSeries->data();
+        ASSERT_GT(curve.size(), 1);
+        double lastKey = 0, fastest = 0;
+        for (const QCPGraphData& point : curve) {
+            lastKey = std::max(lastKey, point.key);
+            fastest = std::max(fastest, point.value);
+        }
+        for (QCPAxis* axis : {w.chPERF->xAxis, w.chPERF->yAxis, w.chPERF->yAxis2}) EXPECT_EQ(axis->range().lower, 0);
+        EXPECT_EQ(w.chPERF->xAxis->range().upper, std::max(c.bottom, lastKey));
+        EXPECT_EQ(w.chPERF->yAxis->range().upper, std::max(c.left, std::ceil(fastest))) << fastest;
+        EXPECT_EQ(w.chPERF->yAxis2->range().upper, w.chPERF->yAxis->range().upper);
+    }
 }
 
 }  // namespace

@@ -600,6 +600,13 @@ private:
     // (automatic Y), with fitKeys the key axes to all bars, and redraws them (queued: once the
     // event loop is idle, so a stream of live points redraws once per turn of the loop).
     void RedrawCharts(int page, bool fitKeys = false, bool queued = false);
+    // TfrmMainCharts.cpp: the transfer-rate chart's axes on the scale of the disc's family
+    // (RateScale), each widened just enough for a curve that goes beyond it.
+    void FitRateAxes();
+    struct RateScale {
+        double Points = 100;  // bottom axis
+        double X = 60;        // left and right axes
+    } rateScale_;
     void RebuildBlerChart(bool upper);
     void RebuildAtipChart(bool upper);
     // The largest error rate (upper) or continuous-error count of the last ATIP/ADIP scan.

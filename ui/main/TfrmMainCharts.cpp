@@ -12,7 +12,23 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace velkor::ui {
+
+void TfrmMain::FitRateAxes() {
+    // A fixed scale lets the saved curves of two drives be compared; it never cuts a curve off.
+    double lastPoint = 0, fastest = 0;
+    for (const QCPGraphData& point : *PERFSeries->data()) {
+        lastPoint = std::max(lastPoint, point.key);
+        fastest = std::max(fastest, point.value);
+    }
+    chPERF->xAxis->setRange(0, std::max(rateScale_.Points, lastPoint));
+    const double rates = std::max(rateScale_.X, std::ceil(fastest));
+    chPERF->yAxis->setRange(0, rates);
+    chPERF->yAxis2->setRange(0, rates);
+}
 
 void TfrmMain::SetUpBarChart(QCustomPlot* chart, ChartSeries* own, ChartSeries* lower) {
     chart->setBackground(FromTColor(15790320));

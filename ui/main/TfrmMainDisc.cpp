@@ -92,15 +92,14 @@ void TfrmMain::RefreshDiscInfo() {
 
     SetChartTitleText(chPERF, dvd ? Msg(8) : Msg(13));
     if (!dvd) {
-        chPERF->xAxis->setRangeUpper(100);
+        rateScale_ = {100, 60};
         cmdLTLSeek->setEnabled(false);
     } else {
         const int layers = Device->GetLayerCount();
-        chPERF->xAxis->setRangeUpper(layers >= 2 ? 400 : 200);
+        rateScale_ = {layers >= 2 ? 400.0 : 200.0, 18};
         cmdLTLSeek->setEnabled(layers >= 2);
     }
-    chPERF->yAxis->setRangeUpper(dvd ? 18 : 60);
-    chPERF->yAxis2->setRangeUpper(dvd ? 18 : 60);
+    FitRateAxes();
     chPERF->replot();
 
     SetDiscStatus(QLatin1Char('(') + QString::number(code) + QStringLiteral(") ") + description);

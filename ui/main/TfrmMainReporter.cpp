@@ -70,8 +70,7 @@ void PageReporter::AddPointNow(int series, double value, const QString& label, u
     if (page_ == test_page::Performance) {
         w.perfLabels_->AddLabelled(value, label, 0);
         w.PERFSeries->addData(w.perfLabels_->Count() - 1, value);
-        w.chPERF->xAxis->setRange(-0.5, std::max(1, w.perfLabels_->Count()) - 0.5);
-        w.chPERF->yAxis->rescale();
+        w.FitRateAxes();
         w.chPERF->replot(QCustomPlot::rpQueuedReplot);
         return;
     }
@@ -101,6 +100,7 @@ void TfrmMain::MakeReporters() {
 void TfrmMain::ClearPerfChart() {
     perfLabels_->Clear();
     PERFSeries->data()->clear();
+    FitRateAxes();
     chPERF->replot();
 }
 

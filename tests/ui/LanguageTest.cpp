@@ -1,14 +1,32 @@
 #include "support/MainWindowFixture.h"
+#include "support/QtPrinters.h"
+#include "support/QtWait.h"
 
+#include "drive/OSInfo.h"
 #include "lang/ProgramFolder.h"
 #include "lang/TsmlMsgLangRes.h"
 #include "lang/Smlpublic.h"
 
+#include "ui/tools/TVLSetup.h"
+
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <QScopeGuard>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <map>
 
@@ -77,6 +95,117 @@ TEST(LanguageTest, TranslatedFileRenamesEveryCaptionAndMessage) {
         if (name == QLatin1String("lblStatusC10") || name == QLatin1String("lblStatusC20")) continue;
         EXPECT_EQ(renamed.at(name), QLatin1Char('~') + original) << name.toStdString();
     }
+}
+
+// A language file the settings choose, in a program folder of the test's own.
+class LanguageFileTest : public MainWindowTest {
+protected:
+    // Writes the file and makes it the chosen language.
+    void UseLanguageFile(const QByteArray& text) {
+        QFile file(Path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        OSInfo::WriteStr("Velkor", "LanguageFile", "English.ini");
+    }
+    QString Path() const { return folder_.filePath(QStringLiteral("English.ini")); }
+
+    // Opens the setup window and closes it with Save; the main window then applies the language.
+    void SetupWithSave() {
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&poll] {
+            if (auto* setup = qobject_cast<ui::TVLSetup*>(QApplication::activeModalWidget())) {
+                poll.stop();
+                setup->cmdSave->click();
+            }
+        });
+        poll.start();
+        window_->cmdSetup->click();
+    }
+
+    // A disc-quality scan of the first 2000 blocks, to its end.
+    void Scan() {
+        ui::TfrmMain& w = *window_;
+        w.pgFun->setCurrentIndex(0);
+        w.optLBAMode0->setChecked(true);
+        w.txtLBAS0->setText(QStringLiteral("0"));
+        w.txtLBAE0->setText(QStringLiteral("2000"));
+        w.cmdStartTestClick();
+        ASSERT_TRUE(WaitUntil([&w] { return w.cmdStartTest->isEnabled() && !w.BlerThd; }, 60000));
+        ASSERT_EQ(w.LastResult.Outcome, EngineOutcome::Finished) << w.LastResult.Cause;
+    }
+
+    static QStringList Items(const QComboBox* list) {
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
+        return items;
+    }
+
+    QTemporaryDir folder_;
+    ScopedProgramFolder programFolder_{folder_.path() + QLatin1Char('/')};
+};
+
+// Only some keys: the window's other texts stay its own, and nothing is written into the file.
+constexpr char kPartialFile[] = "[TfrmMain]\r\ntabBLER_Caption=Fehlerrate\r\nStr7=Diagramm wird gezeichnet\r\n";
+
+TEST_F(LanguageFileTest, APartialLanguageFileIsReadAndNeverWritten) {
+    UseLanguageFile(kPartialFile);
+    AddDrive("cdrw", "cdr");
+    ui::TfrmMain& w = MakeWindow();
+    EXPECT_EQ(w.pgFun->tabText(0), QStringLiteral("Fehlerrate"));
+    Scan();
+    SetupWithSave();
+    EXPECT_EQ(w.Msg(7), QStringLiteral("Diagramm wird gezeichnet"));
+    window_.reset();
+    EXPECT_EQ(ReadAll(Path()), QByteArray(kPartialFile));
+}
+
+// A file that cannot be written (in a program folder the user may not write): here an immutable
+// one, which not even root may replace.
+TEST_F(LanguageFileTest, AReadOnlyLanguageFileThatLacksKeysStillShowsTheWindow) {
+    UseLanguageFile(kPartialFile);
+    const int fd = ::open(Path().toLocal8Bit().constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags)) != 0) {
+        ::close(fd);
+        GTEST_SKIP() << "making a file immutable needs root on a file system that has the flag";
+    }
+    const auto writable = qScopeGuard([fd, flags] {
+        int cleared = flags & ~FS_IMMUTABLE_FL;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &cleared);
+        ::close(fd);
+    });
+    EXPECT_NO_THROW(MakeWindow());
+    ASSERT_TRUE(window_);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(window_->pgFun->tabText(0), QStringLiteral("Fehlerrate"));
+    EXPECT_TRUE(desktop_.Boxes.empty());
+}
+
+// Files that earlier versions wrote hold the drives and speeds of the machine they ran on: the
+// lists the program fills from this machine keep its own lines, at the start and after Setup.
+TEST_F(LanguageFileTest, StaleDriveAndSpeedListsOfAFileNeverReplaceThisMachines) {
+    QByteArray text = "[TfrmMain]\r\n"
+                      "cboDrives_Items[0]= 1-0-0-0   VELKOR  SIM DVD-RW DL 4.08\r\n"
+                      "cboDrives_Items[1]= 0-0-0-0   VELKOR  SIM CD-RW 52X32 3.00\r\n";
+    for (const char* list : {"cboSpeed0", "cboSpeed1"})
+        for (int i = 0; i < 12; ++i) text += QStringLiteral("%1_Items[%2]=%3x\r\n").arg(QLatin1String(list)).arg(i).arg(99 - i).toUtf8();
+    UseLanguageFile(text);
+    AddDrive("cdrw", "cdr");
+    ui::TfrmMain& w = MakeWindow();
+    const QStringList drives = Items(w.cboDrives);
+    const QStringList cdSpeeds = {"Max", "1x", "2x", "4x", "8x", "10x", "12x", "16x", "24x", "32x", "40x", "48x"};
+    for (const char* when : {"at the start", "after Setup"}) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(Items(w.cboDrives).size(), 1);
+        EXPECT_TRUE(w.cboDrives->itemText(0).contains(QStringLiteral("CD-RW"))) << w.cboDrives->itemText(0).toStdString();
+        EXPECT_EQ(Items(w.cboSpeed0), cdSpeeds);
+        EXPECT_EQ(Items(w.cboSpeed1), cdSpeeds);
+        SetupWithSave();
+    }
+    EXPECT_EQ(Items(w.cboDrives), drives);
 }
 
 }  // namespace

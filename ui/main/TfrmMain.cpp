@@ -15,6 +15,7 @@
 #include "ui/ToolIcons.h"
 #include "ui/common/AccessibleNames.h"
 #include "ui/common/WindowFont.h"
+#include "ui/tools/LanguageComponents.h"
 
 #include <QAction>
 #include <QApplication>
@@ -686,10 +687,10 @@ void TfrmMain::BuildLanguage() {
     for (const char* line : kMessages) lines << QString::fromUtf8(line);
     smlMsg->SetMsgList(lines);
     smlFrm->SetIgnoreFormCaption(true);
-    smlFrm->SetFileName(QStringLiteral("English.ini"));
-    smlFrm->SetActive(true);
-    smlMsg->SetFileName(QStringLiteral("English.ini"));
-    smlMsg->SetActive(true);
+    // The lists the program fills from the machine are never a language file's: a file that an
+    // earlier version wrote back carries the drives and speeds of the machine it ran on.
+    smlFrm->SetIgnoreControls({cboDrives->objectName(), cboSpeed0->objectName(), cboSpeed1->objectName()});
+    StartLanguageComponents({smlFrm, smlMsg});
 }
 
 }  // namespace velkor::ui

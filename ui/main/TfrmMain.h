@@ -468,6 +468,9 @@ public:
     // driver menu and disc timer; or, without drives, the no-drive box.
     void StartUp();
     void FormCreate();
+    // The language file the settings choose (an empty setting keeps the current language), and
+    // the texts the program shows in place of the file's.
+    void ApplyChosenLanguage();
     // Run by the destructor: each step guarded on its own.
     void FormDestroy();
     // True after a start that found no drive: the program ends instead of running the window.

@@ -90,10 +90,18 @@ void TfrmMain::NoDriveExit(bool accessDenied) {
 
 void TfrmMain::FormCreate() {
     if (auto* splash = dynamic_cast<TSplash*>(Splash)) splash->Timer1->start();
-    ApplyLanguageSetting({smlFrm, smlMsg});
-    if (drivesFound_) ShowCounterNames();
+    ApplyChosenLanguage();
     // After the no-drive box the window is never shown: the program ends.
     if (!terminating_) show();
+}
+
+void TfrmMain::ApplyChosenLanguage() {
+    ApplyLanguageSetting({smlFrm, smlMsg});
+    // The file leaves the speed lists alone; their first item is the message table's.
+    for (QComboBox* speeds : {cboSpeed0, cboSpeed1})
+        if (speeds->count() > 0) speeds->setItemText(0, Msg(9));
+    // The language file's counter names ("C1", "C2") would stand for a DVD's "PI", "PIF".
+    ShowCounterNames();
 }
 
 void TfrmMain::FormDestroy() {

@@ -4,7 +4,6 @@
 
 #include "drive/AtapiDevice.h"
 #include "drive/OSInfo.h"
-#include "lang/LanguageSetting.h"
 #include "ui/TSplash.h"
 #include "ui/tools/TBitSetting.h"
 #include "ui/tools/TChkUpdate.h"
@@ -99,9 +98,7 @@ void TfrmMain::cmdSetupClick() {
     }
     // What the setup window may have changed: the language applies at once, an empty setting
     // keeps the current one; the summary switch is used by the next test.
-    ApplyLanguageSetting({smlFrm, smlMsg});
-    // The language file's counter names ("C1", "C2") would stand for a DVD's "PI", "PIF".
-    ShowCounterNames();
+    ApplyChosenLanguage();
     ShowSummaryRpt = OSInfo::ReadInt("Velkor", "ShowSummaryReport", 1) != 0;
 }
 

@@ -1,5 +1,5 @@
-// Language components as every tool window's layout sets them up: the built-in "English.ini",
-// no write-back of missing keys into the file, active.
+// Language components as every window's layout sets them up: the built-in "English.ini", no
+// write-back of missing keys into the file (a language file is only read), active.
 #pragma once
 
 #include <initializer_list>

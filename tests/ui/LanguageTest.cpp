@@ -7,9 +7,14 @@
 #include "lang/TsmlMsgLangRes.h"
 #include "lang/Smlpublic.h"
 
+#include "ui/results/ResultPicture.h"
 #include "ui/tools/TVLSetup.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QFile>
@@ -19,16 +24,17 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QToolButton>
-
 #include <QScopeGuard>
+#include <QToolButton>
 
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
+#include <vector>
 
 namespace velkor::test {
 namespace {
@@ -91,8 +97,12 @@ TEST(LanguageTest, TranslatedFileRenamesEveryCaptionAndMessage) {
     const auto renamed = WindowTexts(translated.path());
     ASSERT_EQ(renamed.size(), defaults.size());
     for (const auto& [name, original] : defaults) {
-        // The BLER counter names follow the disc the start road described ("C1", "PI"): fixed texts.
-        if (name == QLatin1String("lblStatusC10") || name == QLatin1String("lblStatusC20")) continue;
+        // The figures and counter names (every "lbl" label but the headers) are the program's: the
+        // file's values for them are only start values.
+        if (name.startsWith(QLatin1String("lbl")) && !name.startsWith(QLatin1String("lblCurMax"))) {
+            EXPECT_EQ(renamed.at(name), original) << name.toStdString();
+            continue;
+        }
         EXPECT_EQ(renamed.at(name), QLatin1Char('~') + original) << name.toStdString();
     }
 }
@@ -124,15 +134,19 @@ protected:
         window_->cmdSetup->click();
     }
 
-    // A disc-quality scan of the first 2000 blocks, to its end.
-    void Scan() {
+    // Runs the test start begins on page (the reading one, over the first 4000 blocks) to its end.
+    void RunToEnd(int page, const std::function<void(ui::TfrmMain&)>& start) {
         ui::TfrmMain& w = *window_;
-        w.pgFun->setCurrentIndex(0);
+        w.pgFun->setCurrentIndex(page);
         w.optLBAMode0->setChecked(true);
-        w.txtLBAS0->setText(QStringLiteral("0"));
-        w.txtLBAE0->setText(QStringLiteral("2000"));
-        w.cmdStartTestClick();
-        ASSERT_TRUE(WaitUntil([&w] { return w.cmdStartTest->isEnabled() && !w.BlerThd; }, 60000));
+        w.optLBAMode1->setChecked(true);
+        for (QLineEdit* edit : {w.txtLBAS0, w.txtLBAS1}) edit->setText(QStringLiteral("0"));
+        for (QLineEdit* edit : {w.txtLBAE0, w.txtLBAE1}) edit->setText(QStringLiteral("4000"));
+        w.chkWrite1->setChecked(false);
+        w.chkWrite2->setChecked(false);
+        start(w);
+        ASSERT_TRUE(WaitUntil([&w] { return w.cmdStartTest->isEnabled() && !w.BlerThd && !w.AtipThd && !w.PerfThd; },
+                              60000));
         ASSERT_EQ(w.LastResult.Outcome, EngineOutcome::Finished) << w.LastResult.Cause;
     }
 
@@ -142,6 +156,7 @@ protected:
         return items;
     }
 
+    const QByteArray shipped_ = ReadAll(ShippedFile());  // read before the folder is replaced
     QTemporaryDir folder_;
     ScopedProgramFolder programFolder_{folder_.path() + QLatin1Char('/')};
 };
@@ -154,7 +169,7 @@ TEST_F(LanguageFileTest, APartialLanguageFileIsReadAndNeverWritten) {
     AddDrive("cdrw", "cdr");
     ui::TfrmMain& w = MakeWindow();
     EXPECT_EQ(w.pgFun->tabText(0), QStringLiteral("Fehlerrate"));
-    Scan();
+    RunToEnd(0, [](ui::TfrmMain& window) { window.cmdStartTestClick(); });
     SetupWithSave();
     EXPECT_EQ(w.Msg(7), QStringLiteral("Diagramm wird gezeichnet"));
     window_.reset();
@@ -206,6 +221,65 @@ TEST_F(LanguageFileTest, StaleDriveAndSpeedListsOfAFileNeverReplaceThisMachines)
         SetupWithSave();
     }
     EXPECT_EQ(Items(w.cboDrives), drives);
+}
+
+// Setup with Save applies the language file again: the texts are the file's, while the figures the
+// last test wrote, the names and units the disc in the drive decides and the header of the finished
+// test stay, and so does what the report and the picture's band read from them.
+TEST_F(LanguageFileTest, SetupKeepsTheLastTestsFiguresAndWhatTheyAreSavedAs) {
+    using W = ui::TfrmMain;
+    const std::vector<QLabel* W::*> shown{
+        &W::lblCurMax0,   &W::lblStatusC10,  &W::lblStatusC20,   &W::lblCurC10,    &W::lblCurC20,    &W::lblAvgC10,
+        &W::lblAvgC20,    &W::lblTotC10,     &W::lblTotC20,      &W::lblCurPos0,   &W::lblCurSpeedX0, &W::lblCurSpeedKB0,
+        &W::lblProgress0, &W::lblSampling0,  &W::lblErrors0,     &W::lblCurMax1,   &W::lblStatusC11, &W::lblStatusC21,
+        &W::lblCurC11,    &W::lblCurC21,     &W::lblAvgC11,      &W::lblAvgC21,    &W::lblTotC11,    &W::lblTotC21,
+        &W::lblCurPos1,   &W::lblCurSpeedX1, &W::lblCurSpeedKB1, &W::lblProgress1, &W::lblProgress2, &W::lblTxStart,
+        &W::lblTxCur,     &W::lblTxEnd,      &W::lblTxAvg,       &W::lblRandMax,   &W::lblRandAvg,   &W::lbl13Max,
+        &W::lbl13Avg,     &W::lblFullMax,    &W::lblFullAvg,     &W::lblLTLMax,    &W::lblLTLAvg};
+    struct Saved {
+        std::vector<QString> Texts;
+        QByteArray Report;  // without its date line
+        QImage Band;        // the facts below the date line
+        bool operator==(const Saved&) const = default;
+    };
+    const auto saved = [&](W& w, int page) {
+        Saved s;
+        for (QLabel* W::*label : shown) s.Texts.push_back((w.*label)->text());
+        w.WriteSummaryReport(page);
+        s.Report = ReadAll(QDir(w.ReportFolder).filePath(QStringLiteral("Result.txt")));
+        s.Report = s.Report.mid(s.Report.indexOf('\n') + 1);
+        QImage band(792, ui::kBandHeight, QImage::Format_RGB888);
+        band.fill(Qt::white);
+        w.DrawReportHeader(page, band);
+        s.Band = band.copy(0, ui::FactLineTop(1) - 5, band.width(), band.height() - ui::FactLineTop(1) + 5);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        const char* drive;
+        const char* disc;
+        int page;
+        std::function<void(W&)> start;
+    };
+    const Case cases[] = {
+        {"a C1/C2 scan of a CD-R", "cdrw", "cdr", 0, [](W& w) { w.cmdStartTestClick(); }},
+        {"an ADIP scan of a DVD+R", "dvdwriter", "dvd+r", 1, [](W& w) { w.cmdStartTestClick(); }},
+        {"random seeks on a DVD+R", "dvdwriter", "dvd+r", 2, [](W& w) { w.cmdRandSeekClick(); }},
+    };
+    UseLanguageFile(shipped_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddDrive(c.drive, c.disc);
+        W& w = MakeWindow();
+        UseNewestDrive();
+        RunToEnd(c.page, c.start);
+        const Saved before = saved(w, c.page);
+        SetupWithSave();
+        const Saved after = saved(w, c.page);
+        EXPECT_EQ(after.Texts, before.Texts);
+        EXPECT_EQ(after.Report, before.Report);
+        EXPECT_TRUE(after.Band == before.Band);
+    }
 }
 
 }  // namespace

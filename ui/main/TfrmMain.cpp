@@ -688,8 +688,13 @@ void TfrmMain::BuildLanguage() {
     smlMsg->SetMsgList(lines);
     smlFrm->SetIgnoreFormCaption(true);
     // The lists the program fills from the machine are never a language file's: a file that an
-    // earlier version wrote back carries the drives and speeds of the machine it ran on.
-    smlFrm->SetIgnoreControls({cboDrives->objectName(), cboSpeed0->objectName(), cboSpeed1->objectName()});
+    // earlier version wrote back carries the drives and speeds of the machine it ran on. Nor are
+    // the figures a test writes and the counter names the disc decides: the file's values for
+    // them are start values, which a language applied after a test would put in their place.
+    QStringList programTexts{cboDrives->objectName(), cboSpeed0->objectName(), cboSpeed1->objectName()};
+    for (const QLabel* label : FigureLabels()) programTexts << label->objectName();
+    for (const QLabel* label : {lblStatusC10, lblStatusC20, lblStatusC11, lblStatusC21}) programTexts << label->objectName();
+    smlFrm->SetIgnoreControls(programTexts);
     StartLanguageComponents({smlFrm, smlMsg});
 }
 

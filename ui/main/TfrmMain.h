@@ -471,6 +471,8 @@ public:
     // The language file the settings choose (an empty setting keeps the current language), and
     // the texts the program shows in place of the file's.
     void ApplyChosenLanguage();
+    // Shows message n in label, and again in the language applied next.
+    void ShowMessage(QLabel* label, int n);
     // Run by the destructor: each step guarded on its own.
     void FormDestroy();
     // True after a start that found no drive: the program ends instead of running the window.
@@ -507,8 +509,7 @@ public:
     // ---- Disc detection and description: TfrmMainDisc.cpp -------------------------------
     void RefreshDiscInfo();
     void tmrCheckDiscTimer();
-    // The BLER counter names of the disc family last described ("C1"/"C2" or "PI"/"PIF"): again
-    // after a language file is applied, since the file's captions are the CD ones.
+    // The BLER counter names of the disc family last described ("C1"/"C2" or "PI"/"PIF").
     void ShowCounterNames();
 
     // ---- Test ranges and disc size: TfrmMainRanges.cpp -----------------------------------
@@ -676,9 +677,13 @@ private:
     // texts they had when the window was made. An accepted start shows them again, so that a
     // test that ends before its first sample never reports another test's figures.
     std::vector<QLabel*> ResultLabels(int page, int perfKind) const;
+    // Every page's result labels: the figures a test writes.
+    std::vector<QLabel*> FigureLabels() const;
     void KeepFreshResults();
     void ShowFreshResults(int page);
     QHash<const QLabel*, QString> freshResults_;
+    // Labels showing a message of the table (ShowMessage), by its number.
+    QHash<QLabel*, int> messageLabels_;
     // The disc's type, asked of the drive once per start (a wait for readiness of up to 120 s,
     // then 4-6 commands): the range detection, the parameter record and the write question
     // share it. Outside a start every call asks the drive.

@@ -11,6 +11,7 @@
 #include "ui/TSplash.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -97,11 +98,17 @@ void TfrmMain::FormCreate() {
 
 void TfrmMain::ApplyChosenLanguage() {
     ApplyLanguageSetting({smlFrm, smlMsg});
-    // The file leaves the speed lists alone; their first item is the message table's.
+    // The file leaves the speed lists alone; their first item is the message table's, as are the
+    // texts of the headers a test set.
     for (QComboBox* speeds : {cboSpeed0, cboSpeed1})
         if (speeds->count() > 0) speeds->setItemText(0, Msg(9));
-    // The language file's counter names ("C1", "C2") would stand for a DVD's "PI", "PIF".
-    ShowCounterNames();
+    for (auto shown = messageLabels_.cbegin(); shown != messageLabels_.cend(); ++shown)
+        shown.key()->setText(Msg(shown.value()));
+}
+
+void TfrmMain::ShowMessage(QLabel* label, int n) {
+    label->setText(Msg(n));
+    messageLabels_.insert(label, n);
 }
 
 void TfrmMain::FormDestroy() {

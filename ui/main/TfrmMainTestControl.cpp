@@ -7,7 +7,6 @@
 #include "engines/BlerThread.h"
 #include "engines/HandOverQueue.h"
 #include "engines/PerfThread.h"
-#include "lang/TsmlFormLangRes.h"
 #include "ui/charts/ChartLook.h"
 #include "ui/charts/ChartSeries.h"
 #include "ui/common/IntegerText.h"
@@ -162,7 +161,7 @@ bool TfrmMain::StartBlerTest() {
     BlerPrm = prm;
 
     ShowFreshResults(test_page::Bler);
-    lblCurMax0->setText(Msg(5));
+    ShowMessage(lblCurMax0, 5);
     const QString first = dvd ? QStringLiteral("PI") : QStringLiteral("C1");
     const QString second = dvd ? QStringLiteral("PIF") : QStringLiteral("C2");
     lblStatusC10->setText(first);
@@ -213,7 +212,7 @@ bool TfrmMain::StartAtipTest() {
     AtipPrm = prm;
 
     ShowFreshResults(test_page::Atip);
-    lblCurMax1->setText(Msg(5));
+    ShowMessage(lblCurMax1, 5);
     lblStatusC11->setText(dvd ? QStringLiteral("ADER") : QStringLiteral("ATER"));
     lblStatusC21->setText(QStringLiteral("Cont."));
     SetChartTitleText(chATIP1, dvd ? QStringLiteral("ADER %") : QStringLiteral("ATER %"));
@@ -348,12 +347,12 @@ void TfrmMain::ThreadDone(const EngineResult& result) {
     if (closing_) return;
 
     if (page == test_page::Bler) {
-        lblCurMax0->setText(Msg(6));
+        ShowMessage(lblCurMax0, 6);
         RebuildChart(test_page::Bler, true);
         RebuildChart(test_page::Bler, false);
         if (chkRmvSP0->isChecked()) RemoveSpike();
     } else if (page == test_page::Atip) {
-        lblCurMax1->setText(Msg(42));
+        ShowMessage(lblCurMax1, 42);
         if (!chkRTChart1->isChecked()) {
             RebuildChart(test_page::Atip, true);
             RebuildChart(test_page::Atip, false);
@@ -409,17 +408,21 @@ std::vector<QLabel*> TfrmMain::ResultLabels(int page, int perfKind) const {
     return labels;
 }
 
+std::vector<QLabel*> TfrmMain::FigureLabels() const {
+    std::vector<QLabel*> labels;
+    for (const int page : {test_page::Bler, test_page::Atip, test_page::Performance}) {
+        const std::vector<QLabel*> shown = ResultLabels(page, ptStartTest);
+        labels.insert(labels.end(), shown.begin(), shown.end());
+    }
+    return labels;
+}
+
 void TfrmMain::KeepFreshResults() {
-    for (const int page : {test_page::Bler, test_page::Atip, test_page::Performance})
-        for (QLabel* label : ResultLabels(page, ptStartTest)) freshResults_.insert(label, label->text());
+    for (QLabel* label : FigureLabels()) freshResults_.insert(label, label->text());
 }
 
 void TfrmMain::ShowFreshResults(int page) {
-    for (QLabel* label : ResultLabels(page, PerfKind)) {
-        label->setText(freshResults_.value(label));
-        // With the language file's text where it gives one, as a fresh window shows it.
-        if (smlFrm->Active()) smlFrm->RegisterStrPropToFile(label, QStringLiteral("Caption"));
-    }
+    for (QLabel* label : ResultLabels(page, PerfKind)) label->setText(freshResults_.value(label));
 }
 
 void TfrmMain::EnableUI() {

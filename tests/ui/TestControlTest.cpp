@@ -435,18 +435,39 @@ TEST_F(TestControlTest, AStoppedScanStaysCancelledAndItsReportSaysItDidNotComple
     }
 }
 
-// A test stopped before its first sample reports what a fresh window shows, never the figures of
-// the test before it: the labels, and the report that reads them.
-TEST_F(TestControlTest, ATestStoppedDuringTheDrivesStartUpShowsNoneOfTheLastTestsFigures) {
+// A test stopped before its first sample reports fresh figures, never those of the test before it:
+// the labels, and the report that reads them. Fresh figures read as the page prints a test's for
+// the disc in the drive: the position at the disc's start (a CD time, a DVD's address as the scan
+// writes it), the averages with their two decimals, the other figures as a new window shows them.
+TEST_F(TestControlTest, ATestStoppedDuringTheDrivesStartUpShowsFreshFiguresInTheFamilysForm) {
+    using W = ui::TfrmMain;
     struct Case {
         const char* name;
         const char* drive;
         const char* disc;
         int page;
-        std::vector<QLabel* ui::TfrmMain::*> figures;
-        std::vector<const char*> reported;  // the report's figure lines of a fresh window
+        const char* position;
+        std::vector<const char*> reported;  // the report's range and figure lines
     };
-    using W = ui::TfrmMain;
+    const Case cases[] = {
+        {"PI/PIF of a DVD+R DL", "dvdwriter", "dvd+r-dl-full", 0, "0",
+         {"\r\nSampling count           : 0\r\n", "\r\nErrors                   : 0\r\n",
+          "\r\nPI Max                   : 0\r\n", "\r\nPI Average               : 0.00\r\n",
+          "\r\nPI Total                 : 0\r\n", "\r\nPIF Average              : 0.00\r\n",
+          "\r\nPIF Total                : 0\r\n", "\r\ncanned range             : 0 - 0\r\n"}},
+        {"C1/C2 of a CD-R", "cdrw", "cdr", 0, "00:02:00 (0h)",
+         {"\r\nC1 Max                   : 0\r\n", "\r\nC1 Average               : 0.00\r\n",
+          "\r\nC1 Total                 : 0\r\n", "\r\nC2 Total                 : 0\r\n",
+          ") - 00:02:00 (0h)\r\n"}},
+        {"ADER of a DVD+R", "dvdwriter", "dvd+r", 1, "0h",
+         {"\r\nADER Max                 : 0.0\r\n", "\r\nADER Average             : 0.00\r\n",
+          "\r\nADER Total               : 0\r\n", "\r\nCont. Average            : 0.00\r\n",
+          "\r\ncanned range             : 0 - 0h\r\n"}},
+        {"ATER of a CD-R", "cdrw", "cdr", 1, "00:02:00 (0h)",
+         {"\r\nATER Max                 : 0.0\r\n", "\r\nATER Average             : 0.00\r\n",
+          "\r\nATER Total               : 0\r\n", "\r\nCont. Total              : 0\r\n",
+          ") - 00:02:00 (0h)\r\n"}},
+    };
     // The maxima (lblCurC1x, lblCurC2x) are the chart rebuild's at the end of every test: the
     // report lines check them.
     const std::vector<QLabel* W::*> bler{&W::lblAvgC10,     &W::lblAvgC20,    &W::lblTotC10,    &W::lblTotC20,
@@ -454,26 +475,14 @@ TEST_F(TestControlTest, ATestStoppedDuringTheDrivesStartUpShowsNoneOfTheLastTest
                                          &W::lblSampling0, &W::lblErrors0};
     const std::vector<QLabel* W::*> atip{&W::lblAvgC11,  &W::lblAvgC21,     &W::lblTotC11,      &W::lblTotC21,
                                          &W::lblCurPos1, &W::lblCurSpeedX1, &W::lblCurSpeedKB1, &W::lblProgress1};
-    const Case cases[] = {
-        {"PI/PIF of a DVD+R DL", "dvdwriter", "dvd+r-dl-full", 0, bler,
-         {"\r\nSampling count           : 0\r\n", "\r\nErrors                   : 0\r\n",
-          "\r\nPI Max                   : 0\r\n", "\r\nPI Average               : 0.0\r\n",
-          "\r\nPI Total                 : 0\r\n", "\r\nPIF Total                : 0\r\n",
-          " - 00:02:00 (0)\r\n"}},
-        {"C1/C2 of a CD-R", "cdrw", "cdr", 0, bler,
-         {"\r\nC1 Max                   : 0\r\n", "\r\nC1 Average               : 0.0\r\n",
-          "\r\nC1 Total                 : 0\r\n", "\r\nC2 Total                 : 0\r\n", ") - 00:02:00 (0)\r\n"}},
-        {"ATER of a CD-R", "cdrw", "cdr", 1, atip,
-         {"\r\nATER Max                 : 0.0\r\n", "\r\nATER Average             : 0.0\r\n",
-          "\r\nATER Total               : 0\r\n",
-          "\r\nCont. Total              : 0\r\n", ") - 00:02:00 (0)\r\n"}},
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ui::TfrmMain& w = Window(c.drive, c.disc);
+        W& w = Window(c.drive, c.disc);
         std::vector<QLabel*> figures;
-        for (QLabel* W::*member : c.figures) figures.push_back(w.*member);
-        const std::vector<QString> fresh = Texts(figures);
+        for (QLabel* W::*member : c.page == 0 ? bler : atip) figures.push_back(w.*member);
+        std::vector<QString> fresh = Texts(figures);
+        fresh[0] = fresh[1] = QStringLiteral("0.00");
+        fresh[4] = QString::fromLatin1(c.position);
         w.pgFun->setCurrentIndex(c.page);
         SetRange(c.page, "0", "20000");
         w.cmdStartTestClick();

@@ -674,13 +674,14 @@ private:
     bool StartPerfTest();
     bool ConfirmDiscWrite(bool simulation);
     // The labels a test of page fills (on the Performance page those of the test kind), and the
-    // texts they had when the window was made. An accepted start shows them again, so that a
+    // texts they had when the window was made. An accepted start shows them again (the position
+    // and the averages in the form the page's test prints for the disc, dvd or not), so that a
     // test that ends before its first sample never reports another test's figures.
     std::vector<QLabel*> ResultLabels(int page, int perfKind) const;
     // Every page's result labels: the figures a test writes.
     std::vector<QLabel*> FigureLabels() const;
     void KeepFreshResults();
-    void ShowFreshResults(int page);
+    void ShowFreshResults(int page, bool dvd);
     QHash<const QLabel*, QString> freshResults_;
     // Labels showing a message of the table (ShowMessage), by its number.
     QHash<QLabel*, int> messageLabels_;

@@ -5,6 +5,7 @@
 #include "drive/IdentifyParser.h"
 #include "engines/AtipThread.h"
 #include "engines/BlerThread.h"
+#include "engines/EngineFormat.h"
 #include "engines/HandOverQueue.h"
 #include "engines/PerfThread.h"
 #include "ui/charts/ChartLook.h"
@@ -160,7 +161,7 @@ bool TfrmMain::StartBlerTest() {
     prm.ErrorColor = BlerErrorColor;
     BlerPrm = prm;
 
-    ShowFreshResults(test_page::Bler);
+    ShowFreshResults(test_page::Bler, dvd);
     ShowMessage(lblCurMax0, 5);
     const QString first = dvd ? QStringLiteral("PI") : QStringLiteral("C1");
     const QString second = dvd ? QStringLiteral("PIF") : QStringLiteral("C2");
@@ -211,7 +212,7 @@ bool TfrmMain::StartAtipTest() {
     prm.ErrorColor = AtipErrorColor;
     AtipPrm = prm;
 
-    ShowFreshResults(test_page::Atip);
+    ShowFreshResults(test_page::Atip, dvd);
     ShowMessage(lblCurMax1, 5);
     lblStatusC11->setText(dvd ? QStringLiteral("ADER") : QStringLiteral("ATER"));
     lblStatusC21->setText(QStringLiteral("Cont."));
@@ -257,7 +258,7 @@ bool TfrmMain::StartPerfTest() {
     }
     // Only the kinds that draw the transfer-rate curve start it afresh; a refused start keeps it.
     if (PerfKind == ptStartTest || PerfKind == ptTxRate) ClearPerfChart();
-    ShowFreshResults(test_page::Performance);
+    ShowFreshResults(test_page::Performance, prm.IsDVD);
     PerfPrm = prm;
     PerfThd = std::make_unique<PerfThread>(&PerfPrm);
     LastTestPage = test_page::Performance;
@@ -421,8 +422,18 @@ void TfrmMain::KeepFreshResults() {
     for (QLabel* label : FigureLabels()) freshResults_.insert(label, label->text());
 }
 
-void TfrmMain::ShowFreshResults(int page) {
+void TfrmMain::ShowFreshResults(int page, bool dvd) {
     for (QLabel* label : ResultLabels(page, PerfKind)) label->setText(freshResults_.value(label));
+    if (page != test_page::Bler && page != test_page::Atip) return;
+    // As the scans print their figures for the disc in the drive, so that a test stopped before
+    // its first sample reports its range and averages in the form a finished one does.
+    const QString noAverage = QString::fromStdString(FloatToStrF(0.0, ffFixed, 4, 2));
+    const bool bler = page == test_page::Bler;
+    for (QLabel* average : {bler ? lblAvgC10 : lblAvgC11, bler ? lblAvgC20 : lblAvgC21}) average->setText(noAverage);
+    // The disc's start: a CD time; a DVD's address, in decimal on the BLER page and in
+    // hexadecimal on the ATER/ADER page.
+    (bler ? lblCurPos0 : lblCurPos1)
+        ->setText(!dvd ? QString::fromStdString(CdPositionText(0)) : bler ? QStringLiteral("0") : QStringLiteral("0h"));
 }
 
 void TfrmMain::EnableUI() {

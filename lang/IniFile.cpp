@@ -1,9 +1,9 @@
 #include "lang/IniFile.h"
 
 #include "lang/codepage/Windows1252.h"
+#include "platform/FileReplace.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -313,8 +313,10 @@ IniDocument IniFile::LoadForWrite() const {
 
 void IniFile::Save(const IniDocument& before, const IniDocument& after) {
     if (after.Bytes() == before.Bytes()) return;
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(after.Bytes()) != after.Bytes().size() || !file.commit())
+    const QByteArray& bytes = after.Bytes();
+    if (!ReplaceFileWith(QFile::encodeName(path_).toStdString(),
+                         std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))
+             .empty())
         throw IniWriteError("Unable to write to " + path_.toStdString());
 }
 

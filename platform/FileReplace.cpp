@@ -1,5 +1,7 @@
 #include "platform/FileReplace.h"
 
+#include "platform/FsIdentity.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +52,26 @@ bool IsTemporaryFileOf(std::string_view target, std::string_view name) {
     return name.size() == prefix + kTempSuffix && name[0] == '.' && name.substr(1, target.size()) == target &&
            name.substr(1 + target.size(), kTempWord.size()) == kTempWord &&
            name.substr(prefix).find_first_not_of(kTempLetters) == std::string_view::npos;
+}
+
+std::string ReplaceFileWith(const std::filesystem::path& file, std::string_view bytes) {
+    const ScopedFsIdentity as(WriterFor(file));
+    if (!as.Taken()) return as.Failure();
+    const std::string name = file.filename().string();
+    if (name.empty() || name == "." || name == "..") return std::strerror(EISDIR);
+    const UniqueFd folder = OpenFolder(file.parent_path());
+    if (!folder.ok()) return Reason();
+    NewFileLook look;
+    look.CreateMode = 0666;
+    struct stat st {};
+    if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+        if (S_ISREG(st.st_mode)) {
+            if (::faccessat(folder.get(), name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return Reason();
+            look.Mode = st.st_mode & 0777;
+        }
+    }
+    return ReplaceFileAt(folder.get(), name, bytes, look);
 }
 
 std::string ReplaceFileAt(int folder, const std::string& name, std::string_view bytes, const NewFileLook& look) {

@@ -1,5 +1,9 @@
 #include "lang/IniFile.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -241,6 +245,28 @@ TEST(IniFile, FailedWriteThrowsAndLeavesTheFileAlone) {
     IniFile folder(dir.filePath("folder.ini"));
     EXPECT_THROW(folder.WriteString(u"S", u"k", u"v"), IniWriteError);
     EXPECT_TRUE(QFileInfo(folder.FileName()).isDir());
+
+    // A write cut short (a file-size limit fails it as a full disk would) is a failure, and the
+    // file keeps what it held.
+    IniFile full(dir.filePath("full.ini"));
+    full.WriteString(u"S", u"k", u"old");
+    const QByteArray before = ReadAll(full.FileName());
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool thrown = false;
+    try {
+        full.WriteString(u"S", u"big", QString(64 * 1024, QLatin1Char('n')));
+    } catch (const IniWriteError&) {
+        thrown = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(ReadAll(full.FileName()), before);
 }
 
 TEST(IniFile, WriteLeavesNoTemporaryFileBehind) {

@@ -2,20 +2,12 @@
 
 #include "lang/IniFile.h"
 #include "platform/FileReplace.h"
-#include "platform/FsIdentity.h"
 #include "ui/results/TestPage.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <filesystem>
 
 namespace velkor::ui {
 namespace {
@@ -69,29 +61,6 @@ void AppendRawSection(QByteArray& out, const char* name, const ResultLists& list
     lists.ForEachSample(first, [&](const CounterSample& s) { AppendLine(out, {s.LBA, s.Count}, '='); });
 }
 
-// Replaces file with bytes through its folder, opened once: empty when done, else why not.
-std::string ReplaceResultFile(const std::filesystem::path& file, const QByteArray& bytes) {
-    const std::string name = file.filename().string();
-    if (name.empty() || name == "." || name == "..") return std::strerror(EISDIR);
-    const UniqueFd folder = OpenFolder(file.parent_path());
-    if (!folder.ok()) return std::strerror(errno);
-    NewFileLook look;
-    look.CreateMode = 0666;  // a new file as any program makes one: the umask decides
-    struct stat st {};
-    if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
-        // A file the writer may not change is not replaced behind its back; its replacement
-        // keeps its permissions. A link at the name is replaced by the file, never written through.
-        if (S_ISREG(st.st_mode)) {
-            if (::faccessat(folder.get(), name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-                return std::strerror(errno);
-            look.Mode = st.st_mode & 0777;
-        }
-    }
-    return ReplaceFileAt(folder.get(), name, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
-                         look);
-}
-
 }  // namespace
 
 std::vector<CsvFile> CsvFiles(int page, const ResultLists& lists) {
@@ -135,10 +104,8 @@ std::optional<QByteArray> RawFileBytes(int page, const RawSettings& settings, co
 }
 
 bool WriteResultFile(const QString& path, const QByteArray& bytes, QString* error) {
-    const std::filesystem::path file = QFile::encodeName(path).toStdString();
-    // A privileged run writing into another user's folder writes as that user.
-    const ScopedFsIdentity as(WriterFor(file));
-    const std::string why = as.Taken() ? ReplaceResultFile(file, bytes) : as.Failure();
+    const std::string why = ReplaceFileWith(QFile::encodeName(path).toStdString(),
+                                            std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     if (!why.empty() && error) *error = QString::fromLocal8Bit(why);
     return why.empty();
 }

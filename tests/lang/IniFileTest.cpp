@@ -1,9 +1,6 @@
 #include "lang/IniFile.h"
 
-#include <sys/resource.h>
-
-#include <csignal>
-
+#include "support/FileSizeLimit.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -251,21 +248,11 @@ TEST(IniFile, FailedWriteThrowsAndLeavesTheFileAlone) {
     IniFile full(dir.filePath("full.ini"));
     full.WriteString(u"S", u"k", u"old");
     const QByteArray before = ReadAll(full.FileName());
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool thrown = false;
-    try {
-        full.WriteString(u"S", u"big", QString(64 * 1024, QLatin1Char('n')));
-    } catch (const IniWriteError&) {
-        thrown = true;
+    {
+        const test::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Set());
+        EXPECT_THROW(full.WriteString(u"S", u"big", QString(64 * 1024, QLatin1Char('n'))), IniWriteError);
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_TRUE(thrown);
     EXPECT_EQ(ReadAll(full.FileName()), before);
 }
 

@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
-#include <sys/resource.h>
+#include "support/FileSizeLimit.h"
 
 namespace velkor::test {
 namespace {
@@ -94,17 +92,13 @@ TEST(ResultFilesTest, AFailedWriteKeepsTheOldFileAndSaysWhy) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("x.csv"));
     ASSERT_TRUE(ui::WriteResultFile(path, "old\r\n"));
-    // A file-size limit fails the write as a full disk would, whoever runs the test.
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString error;
-    const bool written = ui::WriteResultFile(path, QByteArray(64 * 1024, 'n'), &error);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    bool written;
+    {
+        const FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Set());
+        written = ui::WriteResultFile(path, QByteArray(64 * 1024, 'n'), &error);
+    }
     EXPECT_FALSE(written);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(ReadAll(path), QByteArray("old\r\n"));

@@ -1,0 +1,148 @@
+#include "platform/PrivilegedRun.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/auxv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+extern char** environ;
+
+namespace velkor {
+
+namespace {
+
+bool Starts(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool KeptInPrivilegedRun(const std::string& name, const std::string& value) {
+    if (name == "LANG" || Starts(name, "LC_")) return value.find('/') == std::string::npos;
+    return name == "DISPLAY" || name == "XAUTHORITY" || name == "WAYLAND_DISPLAY" ||
+           name == "QT_QPA_PLATFORM" || Starts(name, "VELKOR_");
+}
+
+void SetIdentity(Environment& env, const std::optional<Account>& account) {
+    for (const char* name : {"HOME", "USER", "LOGNAME"}) env.erase(name);
+    if (!account) return;
+    if (Starts(account->Home, "/")) env["HOME"] = account->Home;
+    if (!account->Name.empty()) env["USER"] = env["LOGNAME"] = account->Name;
+}
+
+// A user id as sudo writes it: decimal digits only.
+std::optional<uint64_t> ParseId(const Environment& env, const char* name) {
+    const auto it = env.find(name);
+    if (it == env.end() || it->second.empty() || it->second.size() > 10) return std::nullopt;
+    uint64_t id = 0;
+    for (const char c : it->second) {
+        if (c < '0' || c > '9') return std::nullopt;
+        id = id * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (id >= std::numeric_limits<uint32_t>::max()) return std::nullopt;  // (uid_t)-1 means "none"
+    return id;
+}
+
+std::vector<gid_t> SupplementaryGroups() {
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0) return {};
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    const int got = ::getgroups(count, groups.data());
+    groups.resize(got < 0 ? 0 : static_cast<size_t>(got));
+    return groups;
+}
+
+std::optional<DesktopUser>& ThisRunsUser() {
+    static std::optional<DesktopUser> user;
+    return user;
+}
+
+}  // namespace
+
+Environment CurrentEnvironment() {
+    Environment env;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string text = *entry;
+        const size_t equals = text.find('=');
+        if (equals != std::string::npos && equals > 0) env.emplace(text.substr(0, equals), text.substr(equals + 1));
+    }
+    return env;
+}
+
+std::optional<Account> LookUpAccount(uid_t uid) {
+    std::vector<char> buffer(16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    while (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (!found) return std::nullopt;
+    Account account{found->pw_name ? found->pw_name : "", found->pw_dir ? found->pw_dir : "", found->pw_gid, {}};
+    // The first call asks for the count only.
+    int count = 0;
+    if (!account.Name.empty()) ::getgrouplist(account.Name.c_str(), account.Gid, nullptr, &count);
+    account.Groups.resize(static_cast<size_t>(count > 0 ? count : 0));
+    if (count > 0 && ::getgrouplist(account.Name.c_str(), account.Gid, account.Groups.data(), &count) >= 0) {
+        account.Groups.resize(static_cast<size_t>(count));
+        return account;
+    }
+    account.Groups = {account.Gid};
+    return account;
+}
+
+bool IsPrivilegedRun() { return ::geteuid() == 0 || ::getauxval(AT_SECURE) != 0; }
+
+Environment PrivilegedEnvironment(const Environment& env, const std::optional<Account>& account,
+                                  const std::string& runtimeFolder) {
+    Environment kept;
+    for (const auto& [name, value] : env)
+        if (KeptInPrivilegedRun(name, value)) kept.emplace(name, value);
+    SetIdentity(kept, account);
+    if (!runtimeFolder.empty()) kept["XDG_RUNTIME_DIR"] = runtimeFolder;
+    kept["PATH"] = kSystemPath;
+    return kept;
+}
+
+std::string RuntimeFolderOf(uid_t uid) {
+    const std::string folder = "/run/user/" + std::to_string(uid);
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid || (st.st_mode & 077) != 0)
+        return {};
+    return folder;
+}
+
+std::optional<DesktopUser> DesktopUserOf(const StartCredentials& start, const Environment& env,
+                                         const AccountLookup& accounts) {
+    DesktopUser user;
+    if (start.RealUid != 0) {
+        user.Uid = start.RealUid;
+        user.Gid = start.RealGid;
+        user.Groups = start.Groups;
+    } else {
+        const auto uid = ParseId(env, "SUDO_UID");
+        const auto gid = ParseId(env, "SUDO_GID");
+        if (!uid || !gid || *uid == 0) return std::nullopt;
+        user.Uid = static_cast<uid_t>(*uid);
+        user.Gid = static_cast<gid_t>(*gid);
+        const std::optional<Account> account = accounts(user.Uid);
+        user.Groups = account && !account->Groups.empty() ? account->Groups : std::vector<gid_t>{user.Gid};
+    }
+    Environment launcher = env;
+    SetIdentity(launcher, accounts(user.Uid));
+    for (const auto& [name, value] : launcher) user.Environment.push_back(name + "=" + value);
+    return user;
+}
+
+void SecurePrivilegedRun(const AccountLookup& accounts) {
+    if (!IsPrivilegedRun()) return;
+    const Environment start = CurrentEnvironment();
+    ThisRunsUser() = DesktopUserOf({::getuid(), ::getgid(), SupplementaryGroups()}, start, accounts);
+    const uid_t self = ::geteuid();
+    const Environment kept = PrivilegedEnvironment(start, accounts(self), RuntimeFolderOf(self));
+    ::clearenv();
+    for (const auto& [name, value] : kept) ::setenv(name.c_str(), value.c_str(), 1);
+}
+
+const std::optional<DesktopUser>& DesktopUserOfThisRun() { return ThisRunsUser(); }
+
+}  // namespace velkor

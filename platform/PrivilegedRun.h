@@ -1,0 +1,89 @@
+// A privileged run: one started as root (sudo), or one the kernel gave more rights than its user
+// has (file capabilities, setuid). Such a run takes nothing from the environment that could name
+// code for it to load or a place for it to write, and hands documents and addresses to the desktop
+// only as the user who started it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velkor {
+
+// The search path of a privileged run, and of the programs it starts.
+inline constexpr char kSystemPath[] = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+
+using Environment = std::map<std::string, std::string>;
+
+// The process's environment now.
+Environment CurrentEnvironment();
+
+// An entry of the user database.
+struct Account {
+    std::string Name;
+    std::string Home;
+    gid_t Gid = 0;
+    std::vector<gid_t> Groups;  // every group the user is in, the primary one included
+};
+
+using AccountLookup = std::function<std::optional<Account>(uid_t)>;
+
+// The system's user database; nothing for a user it does not know.
+std::optional<Account> LookUpAccount(uid_t uid);
+
+// The effective user is root, or the kernel started the program for secure execution
+// (AT_SECURE: it gained capabilities or another user's rights through its file).
+bool IsPrivilegedRun();
+
+// What a privileged run keeps of env: the display (DISPLAY, XAUTHORITY, WAYLAND_DISPLAY), the
+// language (LANG, LC_*; a value with a "/" would name a locale file and is dropped), the Qt
+// platform's name (QT_QPA_PLATFORM) and the program's own VELKOR_* variables. HOME, USER and
+// LOGNAME come from account, the effective user's entry (none without one), so Qt's own files and
+// the XDG folders, which default to HOME, are that user's; XDG_RUNTIME_DIR is runtimeFolder when
+// not empty; PATH is kSystemPath.
+Environment PrivilegedEnvironment(const Environment& env, const std::optional<Account>& account,
+                                  const std::string& runtimeFolder);
+
+// /run/user/<uid> when it is a real folder of that user that no one else may enter; else empty.
+std::string RuntimeFolderOf(uid_t uid);
+
+// Who a privileged run's desktop launches run as, and with what environment.
+struct DesktopUser {
+    uid_t Uid = 0;
+    gid_t Gid = 0;
+    std::vector<gid_t> Groups;
+    std::vector<std::string> Environment;  // "NAME=value"
+};
+
+// What the kernel gave the process at its start.
+struct StartCredentials {
+    uid_t RealUid = 0;
+    gid_t RealGid = 0;
+    std::vector<gid_t> Groups;  // the supplementary groups
+};
+
+// The user a privileged run's desktop launches run as:
+// - a real user other than root (a capability or setuid run): that user, with the groups the
+//   process came with;
+// - root started by sudo for another user: SUDO_UID and SUDO_GID, with that user's groups from
+//   the user database (the primary group alone for a user it does not know);
+// - otherwise nothing: no launch may run.
+// The launcher gets the environment the process started with (the user's own, or what sudo
+// passed), with HOME, USER and LOGNAME those of that user (left out for a user without an entry).
+std::optional<DesktopUser> DesktopUserOf(const StartCredentials& start, const Environment& env,
+                                         const AccountLookup& accounts);
+
+// Runs first in the program, before anything reads the environment (the application object above
+// all). In a privileged run it keeps the desktop user of the start for DesktopUserOfThisRun and
+// replaces the environment by PrivilegedEnvironment of the effective user; otherwise it does
+// nothing. accounts is the user database; only tests give another.
+void SecurePrivilegedRun(const AccountLookup& accounts = LookUpAccount);
+
+// The desktop user that SecurePrivilegedRun found; nothing when it found none or did not run.
+const std::optional<DesktopUser>& DesktopUserOfThisRun();
+
+}  // namespace velkor

@@ -1,0 +1,122 @@
+#include "platform/PrivilegedRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace velkor {
+namespace {
+
+Account Root() { return {"root", "/root", 0, {0}}; }
+
+// A user's environment as `sudo -E` passes it: whatever could name code to load or a file to
+// write is gone, the display and the language stay, and root's own home and search path are set.
+TEST(PrivilegedRun, KeepsOnlyTheDisplayTheLanguageThePlatformAndItsOwnVariables) {
+    const Environment user = {
+        {"DISPLAY", ":0"},
+        {"XAUTHORITY", "/home/u/.Xauthority"},
+        {"WAYLAND_DISPLAY", "wayland-0"},
+        {"LANG", "de_DE.UTF-8"},
+        {"LC_TIME", "en_GB.UTF-8"},
+        {"LC_ALL", "/home/u/locale"},  // a locale file of the user's
+        {"LC_MESSAGES", "../../home/u/locale"},
+        {"QT_QPA_PLATFORM", "xcb"},
+        {"VELKOR_SIMULATE", "cdrw:cdr"},
+        {"HOME", "/home/u"},
+        {"USER", "u"},
+        {"LOGNAME", "u"},
+        {"PATH", "/home/u/bin:/usr/bin"},
+        {"TMPDIR", "/home/u/tmp"},
+        {"XDG_CONFIG_HOME", "/home/u/.config"},
+        {"XDG_DATA_DIRS", "/home/u/share"},
+        {"XDG_RUNTIME_DIR", "/run/user/1000"},
+        {"QT_PLUGIN_PATH", "/home/u/plugins"},
+        {"QT_STYLE_OVERRIDE", "mine"},
+        {"QT_QPA_PLATFORMTHEME", "gtk3"},
+        {"QT_QPA_PLATFORM_PLUGIN_PATH", "/home/u/platforms"},
+        {"QT_IM_MODULE", "mine"},
+        {"QT_LOGGING_CONF", "/home/u/log.ini"},
+        {"GTK_MODULES", "mine"},
+        {"LD_PRELOAD", "/home/u/mine.so"},
+        {"FONTCONFIG_FILE", "/home/u/fonts.conf"},
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus"},
+    };
+    const Environment expected = {
+        {"DISPLAY", ":0"},
+        {"XAUTHORITY", "/home/u/.Xauthority"},
+        {"WAYLAND_DISPLAY", "wayland-0"},
+        {"LANG", "de_DE.UTF-8"},
+        {"LC_TIME", "en_GB.UTF-8"},
+        {"QT_QPA_PLATFORM", "xcb"},
+        {"VELKOR_SIMULATE", "cdrw:cdr"},
+        {"HOME", "/root"},
+        {"USER", "root"},
+        {"LOGNAME", "root"},
+        {"PATH", kSystemPath},
+        {"XDG_RUNTIME_DIR", "/run/user/0"},
+    };
+    EXPECT_EQ(PrivilegedEnvironment(user, Root(), "/run/user/0"), expected);
+
+    // An effective user without an entry (a capability run of a user the database does not
+    // know) gets no home at all rather than the one the environment named; no runtime folder
+    // means none.
+    const Environment bare = PrivilegedEnvironment(user, std::nullopt, "");
+    for (const char* name : {"HOME", "USER", "LOGNAME", "XDG_RUNTIME_DIR"}) EXPECT_EQ(bare.count(name), 0u) << name;
+    EXPECT_EQ(bare.at("PATH"), kSystemPath);
+}
+
+// Who a privileged run's desktop launches run as, by how the run was started.
+TEST(PrivilegedRun, DesktopLaunchesRunAsTheUserWhoStartedIt) {
+    const AccountLookup accounts = [](uid_t uid) -> std::optional<Account> {
+        if (uid == 1000) return Account{"u", "/home/u", 1000, {1000, 24, 27}};
+        if (uid == 0) return Root();
+        return std::nullopt;
+    };
+    struct Case {
+        const char* name;
+        StartCredentials start;
+        Environment env;
+        std::optional<DesktopUser> expected;  // its Environment is checked apart
+        const char* home;                       // HOME of the launcher; null for none
+    };
+    const Environment sudo = {{"SUDO_UID", "1000"}, {"SUDO_GID", "1000"}, {"HOME", "/root"}, {"DISPLAY", ":0"}};
+    const Case cases[] = {
+        {"sudo", {0, 0, {0}}, sudo, DesktopUser{1000, 1000, {1000, 24, 27}, {}}, "/home/u"},
+        {"sudo for a user the database does not know", {0, 0, {0}},
+         {{"SUDO_UID", "4231"}, {"SUDO_GID", "4232"}, {"HOME", "/root"}}, DesktopUser{4231, 4232, {4232}, {}}, nullptr},
+        {"a capability run", {1000, 1000, {1000, 24}}, {{"HOME", "/home/u"}, {"SUDO_UID", "0"}},
+         DesktopUser{1000, 1000, {1000, 24}, {}}, "/home/u"},
+        {"root's own run", {0, 0, {0}}, {{"HOME", "/root"}}, std::nullopt, nullptr},
+        {"sudo by root", {0, 0, {0}}, {{"SUDO_UID", "0"}, {"SUDO_GID", "0"}}, std::nullopt, nullptr},
+        {"no group", {0, 0, {0}}, {{"SUDO_UID", "1000"}}, std::nullopt, nullptr},
+        {"not a number", {0, 0, {0}}, {{"SUDO_UID", "1000x"}, {"SUDO_GID", "1000"}}, std::nullopt, nullptr},
+        {"a sign", {0, 0, {0}}, {{"SUDO_UID", "-1"}, {"SUDO_GID", "1000"}}, std::nullopt, nullptr},
+        {"empty", {0, 0, {0}}, {{"SUDO_UID", ""}, {"SUDO_GID", "1000"}}, std::nullopt, nullptr},
+        {"the id that means none", {0, 0, {0}}, {{"SUDO_UID", "4294967295"}, {"SUDO_GID", "1000"}}, std::nullopt,
+         nullptr},
+        {"too long", {0, 0, {0}}, {{"SUDO_UID", "000000000001000"}, {"SUDO_GID", "1000"}}, std::nullopt, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<DesktopUser> user = DesktopUserOf(c.start, c.env, accounts);
+        ASSERT_EQ(user.has_value(), c.expected.has_value());
+        if (!user) continue;
+        EXPECT_EQ(user->Uid, c.expected->Uid);
+        EXPECT_EQ(user->Gid, c.expected->Gid);
+        EXPECT_EQ(user->Groups, c.expected->Groups);
+        // The environment the run started with, but the identity of the user it launches for.
+        const auto& env = user->Environment;
+        const auto has = [&](const std::string& entry) { return std::find(env.begin(), env.end(), entry) != env.end(); };
+        EXPECT_FALSE(has("HOME=/root"));
+        if (c.home) {
+            EXPECT_TRUE(has(std::string("HOME=") + c.home));
+        }
+        if (c.env.count("DISPLAY")) {
+            EXPECT_TRUE(has("DISPLAY=:0"));
+        }
+        EXPECT_EQ(has("USER=u"), c.home != nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace velkor

@@ -87,7 +87,7 @@ bool OSInfo::WriteInt(const std::string& app, const std::string& name, int value
 }
 
 std::string OSInfo::GetTempDir() {
-    if (auto folder = PrivateTempDir()) return *folder + "/";
+    if (auto folder = PrivateTempFolder()) return folder->Path() + "/";
     // The program's folder; the current one when even that is unknown (never the root).
     const std::string folder = ExecutableFolder();
     return folder.empty() ? "./" : folder;

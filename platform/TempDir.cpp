@@ -4,62 +4,139 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace velkor {
 
 namespace {
 
-bool IsFolder(const char* path) {
-    struct stat st {};
-    return path && path[0] == '/' && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string BaseFolder() {
-    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
-        const char* value = std::getenv(name);
-        if (IsFolder(value)) return value;
+bool IsPlainName(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+        errno = EINVAL;
+        return false;
     }
-    return "/tmp";
+    return true;
 }
 
-// A real folder (not a link), ours, closed to everyone else.
-bool IsPrivate(const std::string& path) {
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A base folder that can take our temporary folder.
+struct Base {
+    std::string Path;  // with no link in it
+    bool Shared;       // sticky and writable by others: only a fresh mkdtemp folder is ours there
+};
+
+// Every folder of path, from the root down, belongs to root or to us and can be written by no one
+// else unless it is sticky: then nobody else can rename a folder of the path or put a link there.
+std::optional<Base> SafeBase(const char* candidate) {
+    if (!candidate || candidate[0] != '/') return std::nullopt;
+    char* resolved = ::realpath(candidate, nullptr);
+    if (!resolved) return std::nullopt;
+    const std::string path = resolved;
+    std::free(resolved);
+    std::vector<std::string> parts{"/"};
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        parts.push_back(path.substr(0, slash));
+    if (path != "/") parts.push_back(path);
+    bool shared = false;
+    for (const std::string& part : parts) {
+        struct stat st {};
+        if (::lstat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+        if (st.st_uid != 0 && st.st_uid != ::geteuid()) return std::nullopt;
+        shared = (st.st_mode & 022) != 0;
+        if (shared && !(st.st_mode & S_ISVTX)) return std::nullopt;
+    }
+    return Base{path, shared};
+}
+
+// The folder at path when it is a real folder of ours; one left open to others (by an old umask) is
+// closed through its descriptor.
+std::shared_ptr<const HeldFolder> OwnFolder(const std::string& path) {
+    std::shared_ptr<HeldFolder> folder = HeldFolder::Open(path);
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & 077) == 0;
+    if (!folder || ::fstat(folder->Descriptor(), &st) != 0 || st.st_uid != ::geteuid()) return nullptr;
+    if ((st.st_mode & 077) != 0 && ::fchmod(folder->Descriptor(), 0700) != 0) return nullptr;
+    return folder;
 }
 
-// Our own real folder left open to others (by an old umask) is closed, through a descriptor so
-// that a link swapped in meanwhile is not followed.
-void CloseToOthers(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
-        ::fchmod(fd, 0700);
-    ::close(fd);
+std::shared_ptr<const HeldFolder> MakeIn(const Base& base) {
+    const std::string usual = (base.Path == "/" ? "" : base.Path) + "/velkor-" + std::to_string(::geteuid());
+    if (!base.Shared) {
+        ::mkdir(usual.c_str(), 0700);  // it may be there from an earlier run
+        if (auto folder = OwnFolder(usual)) return folder;
+    }
+    std::string fresh = usual + "-XXXXXX";
+    if (!::mkdtemp(fresh.data())) return nullptr;  // made 0700
+    return OwnFolder(fresh);
 }
-
-std::mutex g_mutex;
-std::string g_fresh;  // the folder made when the usual one was refused
 
 }  // namespace
 
-std::optional<std::string> PrivateTempDir() {
-    std::string base = BaseFolder();
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    const std::string prefix = (base == "/" ? "" : base) + "/velkor-" + std::to_string(::geteuid());
-    if (::mkdir(prefix.c_str(), 0700) != 0) CloseToOthers(prefix);  // then checked as any
-    if (IsPrivate(prefix)) return prefix;
+std::shared_ptr<HeldFolder> HeldFolder::Open(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    std::string kept = path;
+    while (kept.size() > 1 && kept.back() == '/') kept.pop_back();
+    return std::shared_ptr<HeldFolder>(new HeldFolder(fd, std::move(kept)));
+}
 
-    std::lock_guard lock(g_mutex);
-    if (!g_fresh.empty() && g_fresh.starts_with(prefix + "-") && IsPrivate(g_fresh)) return g_fresh;
-    std::string fresh = prefix + "-XXXXXX";
-    if (!::mkdtemp(fresh.data())) return std::nullopt;  // mkdtemp makes it 0700
-    g_fresh = fresh;
-    return fresh;
+HeldFolder::~HeldFolder() { ::close(fd_); }
+
+bool HeldFolder::IsAtPath() const {
+    struct stat there {}, held {};
+    return ::lstat(path_.c_str(), &there) == 0 && S_ISDIR(there.st_mode) && ::fstat(fd_, &held) == 0 &&
+           SameFile(there, held);
+}
+
+int HeldFolder::CreateFile(const std::string& name) const {
+    if (!IsPlainName(name)) return -1;
+    return ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+int HeldFolder::OpenFile(const std::string& name) const {
+    if (!IsPlainName(name)) return -1;
+    // Not blocking: a pipe in the file's place must not hold the open.
+    const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+bool HeldFolder::HasFile(const std::string& name) const {
+    struct stat st {};
+    return IsPlainName(name) && ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+}
+
+bool HeldFolder::Rename(const std::string& from, const std::string& to) const {
+    return IsPlainName(from) && IsPlainName(to) && ::renameat(fd_, from.c_str(), fd_, to.c_str()) == 0;
+}
+
+bool HeldFolder::Remove(const std::string& name) const {
+    return IsPlainName(name) && (::unlinkat(fd_, name.c_str(), 0) == 0 || errno == ENOENT);
+}
+
+std::shared_ptr<const HeldFolder> MakePrivateTempFolder() {
+    const char* const candidates[] = {std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"), "/tmp"};
+    for (const char* candidate : candidates)
+        if (const std::optional<Base> base = SafeBase(candidate))
+            if (auto folder = MakeIn(*base)) return folder;
+    return nullptr;
+}
+
+std::shared_ptr<const HeldFolder> PrivateTempFolder() {
+    static std::mutex mutex;
+    static std::shared_ptr<const HeldFolder> folder;
+    std::lock_guard lock(mutex);
+    if (!folder) folder = MakePrivateTempFolder();
+    return folder;
 }
 
 }  // namespace velkor

@@ -179,7 +179,7 @@ TEST(OSInfo, FileVersionIsMajorMinorRelease) {
 }
 
 TEST(OSInfo, TempDirIsPrivateAndEndsInASlash) {
-    test::TempFolder base;
+    test::TempFolder base("/tmp");  // a place whose path no one else can change
     test::ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
     test::ScopedEnv tmp("TMPDIR", base.Path().c_str());
     const std::string dir = OSInfo::GetTempDir();

@@ -25,7 +25,7 @@ public:
     std::optional<QColor> PickColor(QWidget* p, const QColor& c) override { return recorder_.PickColor(p, c); }
     ui::FileDialogResult OpenFile(QWidget* p, const ui::FileDialogRequest& r) override { return recorder_.OpenFile(p, r); }
     ui::FileDialogResult SaveFile(QWidget* p, const ui::FileDialogRequest& r) override { return recorder_.SaveFile(p, r); }
-    bool OpenUrl(const QUrl& url) override { return recorder_.OpenUrl(url); }
+    ui::OpenResult OpenUrl(const QUrl& url) override { return recorder_.OpenUrl(url); }
     void SetClipboardText(const QString& text) override { recorder_.SetClipboardText(text); }
     QString ClipboardText() override { return recorder_.ClipboardText(); }
     void PlaySound(const QString& file) override { recorder_.PlaySound(file); }

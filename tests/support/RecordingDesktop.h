@@ -25,7 +25,7 @@ public:
     std::vector<ui::FileDialogRequest> FileRequests;
     std::deque<ui::FileDialogResult> FileAnswers;
     std::vector<QUrl> OpenedUrls;
-    bool OpenUrlSucceeds = true;
+    ui::OpenResult OpenUrlResult = ui::OpenResult::Opened;
     QString Clipboard;
     std::vector<QString> Sounds;
 
@@ -56,9 +56,9 @@ public:
     ui::FileDialogResult SaveFile(QWidget*, const ui::FileDialogRequest& request) override {
         return NextFile(request);
     }
-    bool OpenUrl(const QUrl& url) override {
+    ui::OpenResult OpenUrl(const QUrl& url) override {
         OpenedUrls.push_back(url);
-        return OpenUrlSucceeds;
+        return OpenUrlResult;
     }
     void SetClipboardText(const QString& text) override { Clipboard = text; }
     QString ClipboardText() override { return Clipboard; }

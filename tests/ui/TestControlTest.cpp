@@ -415,6 +415,31 @@ TEST_F(TestControlTest, StopEndsTheRunningScanAndTheReportAndSoundFollow) {
     EXPECT_EQ(desktop_.OpenedUrls[0].toLocalFile(), folder_.filePath(QStringLiteral("Result.txt")));
 }
 
+// A report that a privileged run kept from the desktop is named in the status bar, so that the user
+// can find it; one the desktop opened, or failed to open, leaves the status as the test left it.
+TEST_F(TestControlTest, AReportKeptFromTheDesktopIsNamedInTheStatusBar) {
+    ui::TfrmMain& w = Window("cdrw", "cdr");
+    w.ShowSummaryRpt = true;
+    w.pgFun->setCurrentIndex(0);
+    SetRange(0, "0", "4000");
+    const QString report = folder_.filePath(QStringLiteral("Result.txt"));
+    const std::pair<ui::OpenResult, QString> cases[] = {
+        {ui::OpenResult::Opened, QStringLiteral("Done.")},
+        {ui::OpenResult::Failed, QStringLiteral("Done.")},
+        {ui::OpenResult::Withheld, QStringLiteral("The report was not opened on the desktop: it is at ") + report},
+    };
+    for (const auto& [result, status] : cases) {
+        SCOPED_TRACE(static_cast<int>(result));
+        desktop_.OpenUrlResult = result;
+        desktop_.OpenedUrls.clear();
+        w.cmdStartTestClick();
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_EQ(w.LastResult.Outcome, EngineOutcome::Finished) << w.LastResult.Cause;
+        EXPECT_EQ(desktop_.OpenedUrls, std::vector<QUrl>{QUrl::fromLocalFile(report)});
+        EXPECT_EQ(w.SbarPanel0->text(), status);
+    }
+}
+
 TEST_F(TestControlTest, AStoppedScanStaysCancelledAndItsReportSaysItDidNotComplete) {
     ui::TfrmMain& w = Window("cdrw", "cdr");
     for (const int page : {0, 1}) {

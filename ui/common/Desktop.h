@@ -36,6 +36,14 @@ struct FileDialogRequest {
     int FilterIndex = 0;  // 0-based index of the filter shown first
 };
 
+// What became of a document or address handed to the desktop.
+enum class OpenResult {
+    Opened,
+    Failed,    // the desktop refused it, or its opener could not be started
+    Withheld,  // a privileged run kept it from the desktop: no user to open it as, or that user may
+               // not read the file; the caller says where it is
+};
+
 struct FileDialogResult {
     QString Path;         // empty when the user cancelled
     int FilterIndex = 0;  // 0-based index of the filter the user chose
@@ -55,8 +63,8 @@ public:
     virtual std::optional<QColor> PickColor(QWidget* parent, const QColor& initial) = 0;
     virtual FileDialogResult OpenFile(QWidget* parent, const FileDialogRequest& request) = 0;
     virtual FileDialogResult SaveFile(QWidget* parent, const FileDialogRequest& request) = 0;
-    // Hands a document or address to the desktop's default application; false when it refused.
-    virtual bool OpenUrl(const QUrl& url) = 0;
+    // Hands a document or address to the desktop's default application.
+    virtual OpenResult OpenUrl(const QUrl& url) = 0;
     virtual void SetClipboardText(const QString& text) = 0;
     virtual QString ClipboardText() = 0;
     // Plays a WAV file once; a missing or bad file, or no audio device, stays silent.

@@ -1,9 +1,13 @@
 #include "ui/common/QtDesktop.h"
 
+#include "platform/PrivilegedRun.h"
+#include "platform/UserLaunch.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -62,7 +66,7 @@ int FilterIndexOf(const QStringList& filters, const QString& chosen) {
 
 }  // namespace
 
-QtDesktop::QtDesktop() = default;
+QtDesktop::QtDesktop(std::string opener) : opener_(std::move(opener)) {}
 QtDesktop::~QtDesktop() = default;
 
 BoxResult QtDesktop::ShowBox(QWidget* parent, const BoxRequest& request) {
@@ -119,7 +123,22 @@ FileDialogResult QtDesktop::SaveFile(QWidget* parent, const FileDialogRequest& r
     return RunFileDialog(&QFileDialog::getSaveFileName, parent, request);
 }
 
-bool QtDesktop::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+OpenResult QtDesktop::OpenUrl(const QUrl& url) {
+    if (!IsPrivilegedRun()) return QDesktopServices::openUrl(url) ? OpenResult::Opened : OpenResult::Failed;
+    // The opener follows the desktop settings of whoever runs it: never run it with privilege.
+    const std::optional<DesktopUser>& user = DesktopUserOfThisRun();
+    if (!user) return OpenResult::Withheld;
+    const std::string opener = opener_.empty() ? SystemProgram("xdg-open") : opener_;
+    if (opener.empty()) return OpenResult::Failed;
+    const std::string file = url.isLocalFile() ? QFile::encodeName(url.toLocalFile()).toStdString() : std::string();
+    const std::string target = url.isLocalFile() ? file : url.toString(QUrl::FullyEncoded).toStdString();
+    switch (LaunchAs(*user, opener, {target}, file)) {
+        case LaunchResult::Started: return OpenResult::Opened;
+        case LaunchResult::Unreadable: return OpenResult::Withheld;
+        case LaunchResult::Failed: break;
+    }
+    return OpenResult::Failed;
+}
 
 void QtDesktop::SetClipboardText(const QString& text) {
     if (QClipboard* c = QApplication::clipboard()) c->setText(text);

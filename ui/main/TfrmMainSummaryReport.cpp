@@ -86,7 +86,9 @@ void TfrmMain::WriteSummaryReport(int page) {
     if (LastResult.Outcome != EngineOutcome::Finished && test_page::IsTest(page))
         bytes += SummaryReportBytes({{Msg(50), QString::fromStdString(LastResult.Cause)}, {}, {}, {}, {}, {}});
     if (!WriteResultFile(path, bytes)) return;
-    if (ShowSummaryRpt) CurrentDesktop().OpenUrl(QUrl::fromLocalFile(path));
+    // A privileged run that may not open it on the desktop says where it is instead.
+    if (ShowSummaryRpt && CurrentDesktop().OpenUrl(QUrl::fromLocalFile(path)) == OpenResult::Withheld)
+        SetStatus(Msg(54).arg(QDir::toNativeSeparators(path)));
 }
 
 }  // namespace velkor::ui

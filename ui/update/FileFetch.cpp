@@ -4,11 +4,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QSslConfiguration>
 #include <QSslError>
 
 #include "ui/update/UpdateProtocol.h"
+
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace velkor::ui {
 
@@ -39,13 +42,17 @@ FileFetch::FileFetch(QNetworkAccessManager& network, QObject* parent) : QObject(
 
 FileFetch::~FileFetch() { Release(); }
 
-void FileFetch::Start(const QUrl& url, const QString& path, const FetchLimits& limits) {
+void FileFetch::Start(const QUrl& url, std::shared_ptr<const HeldFolder> folder, const QString& name,
+                      const FetchLimits& limits) {
     Release();
     limits_ = limits;
     received_ = 0;
     visited_ = {url.adjusted(QUrl::RemoveFragment)};
     connected_ = false;
-    QFile::remove(path);
+    folder_ = std::move(folder);
+    name_ = QFile::encodeName(name).toStdString();
+    partName_ = "." + name_ + ".part";
+    if (folder_) folder_->Remove(name_);
 
     // Refusals are reported as a failed transfer is: after Start has returned.
     auto refuse = [this](const QString& error) {
@@ -55,10 +62,19 @@ void FileFetch::Start(const QUrl& url, const QString& path, const FetchLimits& l
         refuse(tr("%1 is not a secure address").arg(url.toDisplayString()));
         return;
     }
-    file_ = std::make_unique<QSaveFile>(path);
-    if (!file_->open(QIODevice::WriteOnly)) {
-        const QString error = tr("cannot write %1: %2").arg(path, file_->errorString());
-        file_.reset();
+    if (!folder_) {
+        refuse(tr("there is no private temporary folder for %1").arg(name));
+        return;
+    }
+    folder_->Remove(partName_);  // left by a run that was killed
+    const int fd = folder_->CreateFile(partName_);
+    const int createError = errno;
+    file_ = std::make_unique<QFile>();
+    if (fd < 0 || !file_->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        const QString error =
+            tr("cannot write %1: %2").arg(Where(), fd < 0 ? qt_error_string(createError) : file_->errorString());
+        if (fd >= 0) ::close(fd);
+        Release();
         refuse(error);
         return;
     }
@@ -163,7 +179,7 @@ void FileFetch::OnReadyRead() {
         return;
     }
     if (file_->write(data) != data.size()) {
-        Fail(tr("cannot write %1: %2").arg(file_->fileName(), file_->errorString()));
+        Fail(tr("cannot write %1: %2").arg(Where(), file_->errorString()));
         return;
     }
     emit Progress(total, received_);
@@ -192,11 +208,19 @@ void FileFetch::OnFinished() {
         Fail(tr("the transfer ended after %1 of %2 bytes").arg(received_).arg(announced.toLongLong()));
         return;
     }
-    if (!file_->commit()) {
-        Fail(tr("cannot write %1: %2").arg(file_->fileName(), file_->errorString()));
+    if (!file_->flush()) {
+        Fail(tr("cannot write %1: %2").arg(Where(), file_->errorString()));
+        return;
+    }
+    if (::fsync(file_->handle()) != 0) {
+        Fail(tr("cannot write %1: %2").arg(Where(), qt_error_string(errno)));
         return;
     }
     file_.reset();
+    if (!folder_->Rename(partName_, name_)) {
+        Fail(tr("cannot write %1: %2").arg(Where(), qt_error_string(errno)));
+        return;
+    }
     Release();
     emit Finished(true, QString());
 }
@@ -218,7 +242,14 @@ void FileFetch::DropReply() {
 void FileFetch::Release() {
     deadline_.stop();
     DropReply();
-    file_.reset();  // an uncommitted file removes its partial data
+    if (file_) {  // a transfer that did not complete leaves no partial file
+        file_.reset();
+        folder_->Remove(partName_);
+    }
+}
+
+QString FileFetch::Where() const {
+    return QFile::decodeName(((folder_ ? folder_->Path() : std::string()) + "/" + name_).c_str());
 }
 
 }  // namespace velkor::ui

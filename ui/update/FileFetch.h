@@ -1,6 +1,7 @@
-// One GET of an update file into a file on disk, asynchronously on the caller's event loop.
-// The body streams into a temporary file beside the target that only a complete, checked
-// transfer renames into place, so an aborted or failed transfer leaves no file behind.
+// One GET of an update file into a file of a held folder, asynchronously on the caller's event
+// loop. The body streams into a temporary file beside the target that only a complete, checked
+// transfer renames into place, so an aborted or failed transfer leaves no file behind; both are
+// made through the folder's descriptor, never through its path.
 // Redirects are followed here, not by the network layer, so that each hop is checked before
 // anything is sent to it, and a loop or an overlong chain is named.
 #pragma once
@@ -14,10 +15,12 @@
 #include <QUrl>
 
 #include <memory>
+#include <string>
 
+#include "platform/TempDir.h"
+
+class QFile;
 class QNetworkAccessManager;
-
-class QSaveFile;
 
 namespace velkor::ui {
 
@@ -33,9 +36,10 @@ public:
     explicit FileFetch(QNetworkAccessManager& network, QObject* parent = nullptr);
     ~FileFetch() override;  // aborts a running transfer
 
-    // Starts the GET of url into path (an existing file of that name is removed first).
-    // Finished follows exactly once, also for an address that is refused at once.
-    void Start(const QUrl& url, const QString& path, const FetchLimits& limits);
+    // Starts the GET of url into the file name of folder (an existing file of that name is
+    // removed first). Finished follows exactly once, also for an address that is refused at once.
+    void Start(const QUrl& url, std::shared_ptr<const HeldFolder> folder, const QString& name,
+               const FetchLimits& limits);
     // Ends a running transfer without Finished; its partial file is removed.
     void Abort();
     bool IsRunning() const { return reply_ != nullptr; }
@@ -61,10 +65,15 @@ private:
     bool AnswerAcceptable();
     void DropReply();
     void Release();
+    // The file's path, for messages.
+    QString Where() const;
 
     QNetworkAccessManager& network_;
     QPointer<QNetworkReply> reply_;
-    std::unique_ptr<QSaveFile> file_;
+    std::shared_ptr<const HeldFolder> folder_;
+    std::string name_;
+    std::string partName_;         // the file being written, until the transfer is complete
+    std::unique_ptr<QFile> file_;  // open while the transfer runs
     QTimer deadline_;
     FetchLimits limits_;
     QUrl current_;

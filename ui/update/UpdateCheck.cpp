@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <cerrno>
+
 #include "drive/OSInfo.h"
 #include "ui/common/Desktop.h"
 #include "ui/update/UpdateProtocol.h"
@@ -26,13 +28,14 @@ QStringList UpdateCheckMessages() {
         QStringLiteral("Str13=Version %1 is available. Download %2 and open it ?"),
         QStringLiteral("Str14=Cannot open %1 !"),
         QStringLiteral("Str15=The release note holds no version."),
+        QStringLiteral("Str16=Not opened on the desktop: the setup is at %1"),
     };
 }
 
 UpdateCheckOptions::UpdateCheckOptions()
     : Server(UpdateServerUrl()),
       LocalVersion(QString::fromStdString(OSInfo::GetFileVersion())),
-      TempDir(QString::fromStdString(OSInfo::GetTempDir())) {}
+      Temp(PrivateTempFolder()) {}
 
 UpdateCheck::UpdateCheck(std::function<QString(int)> text, UpdateCheckOptions options, QObject* parent)
     : QObject(parent), text_(std::move(text)), options_(std::move(options)), fetch_(network_) {
@@ -91,8 +94,8 @@ void UpdateCheck::After(int ms, std::function<void()> next) {
 
 void UpdateCheck::RequestNote() {
     step_ = Step::Note;
-    fetch_.Start(options_.Server.resolved(QUrl(QString::fromLatin1(kReleaseNoteName))),
-                 options_.TempDir + QString::fromLatin1(kReleaseNoteName), options_.Note);
+    fetch_.Start(options_.Server.resolved(QUrl(QString::fromLatin1(kReleaseNoteName))), options_.Temp,
+                 QString::fromLatin1(kReleaseNoteName), options_.Note);
 }
 
 void UpdateCheck::RequestFailed(const QString& error) {
@@ -113,13 +116,16 @@ void UpdateCheck::NoteFetched(bool ok, const QString& error) {
 }
 
 void UpdateCheck::ReadNote() {
-    QFile note(options_.TempDir + QString::fromLatin1(kReleaseNoteName));
-    if (!note.exists()) {
+    const int fd = options_.Temp ? options_.Temp->OpenFile(kReleaseNoteName) : -1;
+    if (fd < 0 && (!options_.Temp || errno == ENOENT)) {
         ShowError(boxParent_, text_(5));
         End();
         return;
     }
-    const QByteArray start = note.open(QIODevice::ReadOnly) ? note.read(kReleaseNoteBytes) : QByteArray();
+    QFile note;
+    const QByteArray start = note.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)
+                                 ? note.read(kReleaseNoteBytes)
+                                 : QByteArray();  // a note that cannot be read is an empty one
     const std::optional<QString> version = VersionFromReleaseNote(start);
     if (!version) {
         // An empty note or one that is not a version (an error page, say) is the server's fault,
@@ -147,8 +153,8 @@ void UpdateCheck::ReadNote() {
 
 void UpdateCheck::DownloadSetup(const QString& name) {
     step_ = Step::Setup;
-    setupPath_ = options_.TempDir + name;
-    fetch_.Start(options_.Server.resolved(QUrl(name)), setupPath_, options_.Setup);
+    setupName_ = name;
+    fetch_.Start(options_.Server.resolved(QUrl(name)), options_.Temp, name, options_.Setup);
 }
 
 void UpdateCheck::OnProgress(qint64 announced, qint64 received) {
@@ -163,14 +169,28 @@ void UpdateCheck::SetupFetched(bool ok, const QString& error) {
         return;
     }
     AddLog(text_(6));
-    if (!QFile::exists(setupPath_)) {
+    const QString path = PathOf(setupName_);
+    if (!options_.Temp || !options_.Temp->HasFile(QFile::encodeName(setupName_).toStdString())) {
         ShowError(boxParent_, text_(7));
-    } else if (CurrentDesktop().OpenUrl(QUrl::fromLocalFile(setupPath_))) {
-        emit QuitRequested();
+    } else if (!options_.Temp->IsAtPath()) {
+        // The folder was moved and its path leads elsewhere now: the desktop would open another file.
+        ShowError(boxParent_, text_(14).arg(path));
     } else {
-        ShowError(boxParent_, text_(14).arg(setupPath_));
+        switch (CurrentDesktop().OpenUrl(QUrl::fromLocalFile(path))) {
+            case OpenResult::Opened: emit QuitRequested(); break;
+            case OpenResult::Failed: ShowError(boxParent_, text_(14).arg(path)); break;
+            case OpenResult::Withheld:
+                // The window stays open, so that the log can be read.
+                AddLog(text_(16).arg(path));
+                running_ = false;
+                return;
+        }
     }
     End();
+}
+
+QString UpdateCheck::PathOf(const QString& name) const {
+    return QFile::decodeName(options_.Temp ? options_.Temp->Path().c_str() : "") + QLatin1Char('/') + name;
 }
 
 void UpdateCheck::End() {

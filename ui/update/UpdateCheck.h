@@ -13,6 +13,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+#include "platform/TempDir.h"
 
 #include "ui/update/FileFetch.h"
 
@@ -26,7 +29,7 @@ struct UpdateCheckOptions {
 
     QUrl Server;           // UpdateServerUrl()
     QString LocalVersion;  // the program's file version
-    QString TempDir;       // the private temporary folder, ending in "/"
+    std::shared_ptr<const HeldFolder> Temp;  // the private temporary folder (PrivateTempFolder())
     int PauseMs = 100;           // between steps, so that the log can be read
     int DownloadPauseMs = 1000;  // before the setup download starts
     FetchLimits Note{60000, 4096};
@@ -75,6 +78,8 @@ private:
     void SetupFetched(bool ok, const QString& error);
     void OnProgress(qint64 announced, qint64 received);
     void End();
+    // Where a file of the temporary folder is, for the user.
+    QString PathOf(const QString& name) const;
 
     std::function<QString(int)> text_;
     UpdateCheckOptions options_;
@@ -84,7 +89,7 @@ private:
     QTimer pause_;
     std::function<void()> next_;
     QStringList log_;
-    QString setupPath_;
+    QString setupName_;
     Step step_ = Step::None;
     bool running_ = false;
 };

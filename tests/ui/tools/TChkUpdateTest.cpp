@@ -23,7 +23,7 @@ protected:
         UpdateCheckOptions& o = window_->Check().Options();
         o.Server = server.isEmpty() ? server_.BaseUrl() : server;
         o.LocalVersion = QStringLiteral("2.4.2");
-        o.TempDir = temp_.path() + QLatin1Char('/');
+        o.Temp = HeldFolder::Open(temp_.path().toStdString());
         o.PauseMs = 0;
         o.DownloadPauseMs = 0;
         window_->show();

@@ -48,7 +48,7 @@ protected:
         UpdateCheckOptions o;
         o.Server = server;
         o.LocalVersion = QStringLiteral("2.4.2");
-        o.TempDir = temp_.path() + QLatin1Char('/');
+        o.Temp = HeldFolder::Open(temp_.path().toStdString());
         o.PauseMs = 0;
         o.DownloadPauseMs = 0;
         o.Note.TimeoutMs = 2000;
@@ -354,6 +354,82 @@ TEST_F(UpdateCheckTest, AFailedSetupDownloadIsToldInTheLogLeavesNoFileAndIsNever
         EXPECT_FALSE(quit_);
         EXPECT_EQ(Files(), QStringList{"release.note"});
     }
+}
+
+// What the desktop made of the setup decides the end: the program ends once it is opened; a
+// desktop that could not open it gets a box; one a privileged run kept it from leaves the log open
+// on where the setup is.
+TEST_F(UpdateCheckTest, TheSetupsFateOnTheDesktopDecidesTheEnd) {
+    struct Case {
+        OpenResult result;
+        bool quits, closes;
+        int box;  // the message after the question, -1 for none
+        int logged;  // the log's last message
+    };
+    const Case cases[] = {
+        {OpenResult::Opened, true, true, -1, 6},
+        {OpenResult::Failed, false, true, 14, 6},
+        {OpenResult::Withheld, false, false, -1, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.result));
+        TestHttpServer server;
+        server.Answer("/release.note", HttpAnswer::Ok("2.4.3"));
+        server.Answer("/VL2Setup2.4.3.exe", HttpAnswer::Ok("MZ"));
+        desktop_.BoxAnswers = {BoxResult::Yes};
+        desktop_.OpenUrlResult = c.result;
+        EXPECT_EQ(Run(Options(server.BaseUrl())), c.closes);
+        const QString setup = temp_.path() + "/VL2Setup2.4.3.exe";
+        EXPECT_EQ(desktop_.OpenedUrls, std::vector<QUrl>{QUrl::fromLocalFile(setup)});
+        EXPECT_EQ(quit_, c.quits);
+        ASSERT_EQ(desktop_.Boxes.size(), c.box < 0 ? 1u : 2u);
+        if (c.box >= 0) {
+            EXPECT_EQ(desktop_.Boxes[1].Request.Text, Msg(c.box).arg(setup));
+        }
+        EXPECT_EQ(Log().last(), Msg(c.logged).arg(setup));
+    }
+}
+
+// The temporary folder swapped for a link after the check took it (its owner, or root, could do
+// so): the note and the setup go into the folder itself, a file of that name in the link's folder
+// stays as it was, and the setup is not opened through the link.
+TEST_F(UpdateCheckTest, ATemporaryFolderSwappedForALinkIsNeverWrittenThrough) {
+    TestHttpServer server;
+    server.Answer("/release.note", HttpAnswer::Ok("2.4.3"));
+    server.Answer("/VL2Setup2.4.3.exe", HttpAnswer::Ok(QByteArray(5000, 'S')));
+    desktop_.BoxAnswers = {BoxResult::Yes};
+    const UpdateCheckOptions options = Options(server.BaseUrl());
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    QFile own(elsewhere.filePath("release.note"));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("someone's own file");
+    own.close();
+    const QString moved = temp_.path() + ".moved";
+    ASSERT_TRUE(QDir().rename(temp_.path(), moved));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), temp_.path()));
+
+    Run(options);
+    const QStringList there = QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden);
+    QStringList here = QDir(moved).entryList(QDir::Files | QDir::Hidden);
+    here.sort();
+    QFile setup(moved + "/VL2Setup2.4.3.exe");
+    const QByteArray setupBytes = setup.open(QIODevice::ReadOnly) ? setup.readAll() : QByteArray();
+    // Put back before anything can fail, so that removing the test's folder does not go through
+    // the link.
+    QFile::remove(temp_.path());
+    QDir().rename(moved, temp_.path());
+
+    EXPECT_EQ(there, QStringList{"release.note"});
+    QFile kept(elsewhere.filePath("release.note"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "someone's own file");
+    EXPECT_EQ(here, (QStringList{"VL2Setup2.4.3.exe", "release.note"}));
+    EXPECT_EQ(setupBytes, QByteArray(5000, 'S'));
+    EXPECT_TRUE(desktop_.OpenedUrls.empty());
+    EXPECT_FALSE(quit_);
+    ASSERT_EQ(desktop_.Boxes.size(), 2u);
+    EXPECT_EQ(desktop_.Boxes[1].Request.Text, Msg(14).arg(temp_.path() + "/VL2Setup2.4.3.exe"));
 }
 
 TEST_F(UpdateCheckTest, AbortingADownloadRemovesThePartialFile) {

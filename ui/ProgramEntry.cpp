@@ -39,6 +39,15 @@ void Complain(const QString& text) {
 
 }  // namespace
 
+int StartProgram(const std::function<int(QApplication&)>& body, const AccountLookup& accounts) {
+    SecurePrivilegedRun(accounts);
+    char name[] = "velkor";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    QApplication app(argc, argv);
+    return body(app);
+}
+
 int RunProgram(QApplication& app) {
     InstallQtMessagePump();
     InstallMessageBoxHandler(ShowPlainBox);

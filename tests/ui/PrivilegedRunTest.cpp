@@ -1,0 +1,276 @@
+// Runs started as root or with a file capability take nothing from the user's environment that
+// could run code or steer a write, and open documents only as the user who started them. These
+// start real processes: the program, and the program's own start with a scripted step
+// (tests/ui/entry).
+#include "support/MainWindowFixture.h"
+#include "support/QtWait.h"
+#include "support/ScopedRegistry.h"
+
+#include "platform/UserLaunch.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+
+namespace velkor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A user id with no entry in the user database, reached by a child that drops to it.
+constexpr uid_t kUser = 4231;
+constexpr gid_t kUserGroup = 4232;
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every entry under folder: its kind and, for a file, its bytes; for a link, where it leads.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_symlink()) entries[name] = "link:" + fs::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file()) entries[name] = "file:" + ReadFile(entry.path());
+        else entries[name] = "folder";
+    }
+    return entries;
+}
+
+struct Finished {
+    int Exit = -1;
+    QByteArray Out, Err;
+};
+
+class PrivilegedRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApplication();
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "a privileged run is root's or a capability program's: only root can start both, "
+                            "and become a scratch user";
+        // In /tmp, whose path the scratch user may walk whatever the build folder's owner.
+        ASSERT_FALSE(shared_.Path().empty());
+        ASSERT_EQ(::chmod(shared_.Path().c_str(), 0755), 0);
+    }
+
+    static std::string Built(const char* name) {
+        return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(name)).toStdString();
+    }
+
+    // A folder of the shared one that belongs to the scratch user.
+    fs::path UsersFolder(const char* name) {
+        const fs::path folder = shared_.Path() / name;
+        fs::create_directories(folder);
+        EXPECT_EQ(::chown(folder.c_str(), kUser, kUserGroup), 0);
+        return folder;
+    }
+
+    // A copy of a program of the build in the shared folder, given CAP_SYS_RAWIO when asked for;
+    // empty, with the reason in skip_, when the machine cannot run it with the capability.
+    std::string Copy(const std::string& program, const char* name, bool capability) {
+        const fs::path copy = shared_.Path() / name;
+        fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+        fs::permissions(copy, fs::perms(0755));
+        if (!capability) return copy.string();
+        struct statvfs mount {};
+        if (::statvfs(copy.c_str(), &mount) == 0 && (mount.f_flag & ST_NOSUID)) {
+            skip_ = "/tmp is mounted nosuid: the kernel ignores file capabilities there";
+            return {};
+        }
+        const std::string setcap = SystemProgram("setcap");
+        if (setcap.empty()) {
+            skip_ = "setcap (package libcap2-bin) is not installed";
+            return {};
+        }
+        QProcess grant;
+        grant.start(QString::fromStdString(setcap), {QStringLiteral("cap_sys_rawio+ep"), QString::fromStdString(copy)});
+        if (!grant.waitForFinished(30000) || grant.exitCode() != 0) {
+            skip_ = "setcap could not give a file a capability here: " + grant.readAllStandardError().toStdString();
+            return {};
+        }
+        return copy.string();
+    }
+
+    // Runs program with args and the test's environment changed by env (a null value removes the
+    // variable), as root or as the scratch user, in folder (the shared one when empty).
+    Finished Run(const std::string& program, const QStringList& args, const std::map<QString, QString>& env,
+                 bool asUser, const fs::path& folder = {}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The leak check stops the process's threads through ptrace, which a capability program
+        // refuses; these runs are not about leaks.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+        if (asUser) {
+            environment.insert(QStringLiteral("HOME"), QString::fromStdString(UsersFolder("home").string()));
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        }
+        for (const auto& [name, value] : env) {
+            if (value.isNull()) environment.remove(name);
+            else environment.insert(name, value);
+        }
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(QString::fromStdString((folder.empty() ? shared_.Path() : folder).string()));
+        if (asUser)
+            process.setChildProcessModifier([] {
+                const gid_t groups[] = {kUserGroup};
+                if (::setgroups(1, groups) != 0 || ::setgid(kUserGroup) != 0 || ::setuid(kUser) != 0) ::_exit(126);
+            });
+        process.start(QString::fromStdString(program), args);
+        Finished done;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << program << " did not end";
+        }
+        done.Exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        done.Out = process.readAllStandardOutput();
+        done.Err = process.readAllStandardError();
+        return done;
+    }
+
+    TempFolder shared_{"/tmp"};
+    std::string skip_;
+};
+
+// A style plugin named through the environment, as the user could name their own: that user's
+// own run may load it; a root run and the capability program the user starts never do.
+TEST_F(PrivilegedRunTest, AStylePluginTheEnvironmentNamesIsLoadedOnlyByAnUnprivilegedRun) {
+    const fs::path plugins = shared_.Path() / "plugins";
+    fs::create_directories(plugins / "styles");
+    fs::copy_file(fs::path(Built("")) / ".." / "test-plugins" / "styles" / "libvelkor_test_style.so",
+                  plugins / "styles" / "libvelkor_test_style.so");
+    const std::string plain = Copy(Built("velkor"), "velkor", false);
+    const std::string capable = Copy(Built("velkor"), "velkor-rawio", true);
+    if (capable.empty()) GTEST_SKIP() << skip_;
+    struct Case {
+        const char* name;
+        std::string program;
+        bool asUser;
+        bool loads;
+    } cases[] = {
+        {"a root run", plain, false, false},
+        {"the capability program started by the user", capable, true, false},
+        {"the user's own run", plain, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // An unusable drive list ends the program right after the application object is made,
+        // which is when Qt creates the style it is told to.
+        const Finished run = Run(c.program, {},
+                                 {{QStringLiteral("QT_PLUGIN_PATH"), QString::fromStdString(plugins.string())},
+                                  {QStringLiteral("QT_STYLE_OVERRIDE"), QStringLiteral("velkortest")},
+                                  {QStringLiteral("VELKOR_SIMULATE"), QStringLiteral("floppy")}},
+                                 c.asUser);
+        EXPECT_EQ(run.Exit, 2) << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.contains("unknown drive \"floppy\"")) << run.Err.toStdString();
+        EXPECT_EQ(run.Err.contains("velkor test style created"), c.loads) << run.Err.toStdString();
+    }
+}
+
+// sudo -E keeps the user's HOME: Qt's own file (the file dialog's state) must not go there, through
+// a link the user put in its place or otherwise. It goes to root's own home.
+TEST_F(PrivilegedRunTest, ARootRunWithHomeInAUsersFolderLeavesNothingThere) {
+    const fs::path home = UsersFolder("home");
+    const fs::path rootOnly = shared_.Path() / "root-only";
+    fs::create_directories(rootOnly);
+    std::ofstream(rootOnly / "secret", std::ios::binary) << "root's own";
+    ::chmod((rootOnly / "secret").c_str(), 0600);
+    fs::create_directories(home / ".config");
+    fs::create_symlink(rootOnly / "secret", home / ".config" / "QtProject.conf");
+    const auto before = Snapshot(home);
+    TempFolder rootHome("/tmp");
+
+    const Finished run = Run(Built("velkor_entry_probe"), {QString::fromStdString(rootHome.Path().string()),
+                                                           QStringLiteral("dialog")},
+                             {{QStringLiteral("HOME"), QString::fromStdString(home.string())},
+                              {QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((home / ".config").string())},
+                              {QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString((home / ".cache").string())}},
+                             false, home);
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_EQ(Snapshot(home), before);
+    EXPECT_EQ(ReadFile(rootOnly / "secret"), "root's own");
+    // The dialog did keep its state: in root's home.
+    EXPECT_TRUE(fs::is_regular_file(rootHome.Path() / ".config" / "QtProject.conf")) << run.Err.toStdString();
+}
+
+// Who opens a document for a privileged run: a stand-in opener writes down who it runs as.
+TEST_F(PrivilegedRunTest, DocumentsAreOpenedOnlyAsTheUserWhoStartedTheRun) {
+    const fs::path records = UsersFolder("records");
+    const fs::path record = records / "opened";
+    const fs::path opener = shared_.Path() / "opener";
+    std::ofstream(opener) << "#!/bin/sh\n{ id -u; id -g; id -G; grep CapEff /proc/self/status; printf '%s\\n' \"$1\"; } > "
+                          << record.string() << "\n";
+    fs::permissions(opener, fs::perms(0755));
+    const fs::path readable = shared_.Path() / "Result.txt";
+    std::ofstream(readable) << "report";
+    fs::permissions(readable, fs::perms(0644));
+    const fs::path unreadable = shared_.Path() / "private" / "Result.txt";  // as in root's own folder
+    fs::create_directories(unreadable.parent_path());
+    fs::permissions(unreadable.parent_path(), fs::perms(0700));
+    std::ofstream(unreadable) << "report";
+    const std::string probe = Built("velkor_entry_probe");
+    const std::string capable = Copy(probe, "probe-rawio", true);
+    if (capable.empty()) GTEST_SKIP() << skip_;
+
+    const std::map<QString, QString> sudo = {{QStringLiteral("SUDO_UID"), QString::number(kUser)},
+                                             {QStringLiteral("SUDO_GID"), QString::number(kUserGroup)}};
+    const std::map<QString, QString> notSudo = {{QStringLiteral("SUDO_UID"), QString()},
+                                                {QStringLiteral("SUDO_GID"), QString()}};
+    const std::string user = std::to_string(kUser), group = std::to_string(kUserGroup);
+    struct Case {
+        const char* name;
+        std::string program;
+        bool asUser;
+        std::map<QString, QString> env;
+        fs::path file;
+        const char* result;
+        std::string opened;  // what the opener wrote down; empty when it must not run
+    } cases[] = {
+        {"sudo", probe, false, sudo, readable, "opened",
+         user + "\n" + group + "\n" + group + "\nCapEff:\t0000000000000000\n" + readable.string() + "\n"},
+        {"sudo, a file the user may not read", probe, false, sudo, unreadable, "withheld", ""},
+        {"root's own run", probe, false, notSudo, readable, "withheld", ""},
+        {"the capability program started by the user", capable, true, notSudo, readable, "opened",
+         user + "\n" + group + "\n" + group + "\nCapEff:\t0000000000000000\n" + readable.string() + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(record);
+        TempFolder rootHome("/tmp");
+        const Finished run = Run(c.program,
+                                 {QString::fromStdString(rootHome.Path().string()), QStringLiteral("open"),
+                                  QString::fromStdString(opener.string()), QString::fromStdString(c.file.string())},
+                                 c.env, c.asUser);
+        EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+        EXPECT_EQ(run.Out.trimmed().toStdString(), c.result) << run.Err.toStdString();
+        if (c.opened.empty()) {
+            EXPECT_FALSE(fs::exists(record));
+            continue;
+        }
+        // The opener runs on its own; its record is complete once it ends with the file.
+        EXPECT_TRUE(WaitUntil([&] { return ReadFile(record).find(c.file.string()) != std::string::npos; }));
+        EXPECT_EQ(ReadFile(record), c.opened);
+    }
+}
+
+}  // namespace
+}  // namespace velkor::test

@@ -426,7 +426,7 @@ TEST_F(TestControlTest, AReportKeptFromTheDesktopIsNamedInTheStatusBar) {
     const std::pair<ui::OpenResult, QString> cases[] = {
         {ui::OpenResult::Opened, QStringLiteral("Done.")},
         {ui::OpenResult::Failed, QStringLiteral("Done.")},
-        {ui::OpenResult::Withheld, QStringLiteral("The report was not opened on the desktop: it is at ") + report},
+        {ui::OpenResult::Withheld, QStringLiteral("Report not opened on the desktop: ") + report},
     };
     for (const auto& [result, status] : cases) {
         SCOPED_TRACE(static_cast<int>(result));

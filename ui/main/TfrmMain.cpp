@@ -98,7 +98,7 @@ const char* const kMessages[] = {
     "Str51=already exists. Replace it?",
     "Str52=No test result to save !",
     "Str53=The disc in the drive cannot be written.",
-    "Str54=The report was not opened on the desktop: it is at %1",
+    "Str54=Report not opened on the desktop: %1",
 };
 
 const QString kChartHint = QStringLiteral("You can click right mouse button to change the settings.");

@@ -119,7 +119,9 @@ protected:
                            environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
         if (asUser) {
             environment.insert(QStringLiteral("HOME"), QString::fromStdString(UsersFolder("home").string()));
-            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            const fs::path runtime = UsersFolder("runtime");
+            ::chmod(runtime.c_str(), 0700);
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
             environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
         }
         for (const auto& [name, value] : env) {
@@ -145,6 +147,14 @@ protected:
         done.Out = process.readAllStandardOutput();
         done.Err = process.readAllStandardError();
         return done;
+    }
+
+    void TearDown() override {
+        // A capability run of the scratch user has no runtime folder of its own: Qt makes one in
+        // /tmp under the user's name, which a user the database does not know lacks.
+        struct stat st {};
+        if (::lstat("/tmp/runtime-", &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == kUser)
+            fs::remove_all("/tmp/runtime-");
     }
 
     TempFolder shared_{"/tmp"};

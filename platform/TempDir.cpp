@@ -77,30 +77,28 @@ std::shared_ptr<const HeldFolder> MakeIn(const Base& base) {
 }  // namespace
 
 std::shared_ptr<HeldFolder> HeldFolder::Open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.ok()) return nullptr;
     std::string kept = path;
     while (kept.size() > 1 && kept.back() == '/') kept.pop_back();
-    return std::shared_ptr<HeldFolder>(new HeldFolder(fd, std::move(kept)));
+    return std::make_shared<HeldFolder>(Key(), std::move(fd), std::move(kept));
 }
-
-HeldFolder::~HeldFolder() { ::close(fd_); }
 
 bool HeldFolder::IsAtPath() const {
     struct stat there {}, held {};
-    return ::lstat(path_.c_str(), &there) == 0 && S_ISDIR(there.st_mode) && ::fstat(fd_, &held) == 0 &&
+    return ::lstat(path_.c_str(), &there) == 0 && S_ISDIR(there.st_mode) && ::fstat(fd_.get(), &held) == 0 &&
            SameFile(there, held);
 }
 
 int HeldFolder::CreateFile(const std::string& name) const {
     if (!IsPlainName(name)) return -1;
-    return ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return ::openat(fd_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 int HeldFolder::OpenFile(const std::string& name) const {
     if (!IsPlainName(name)) return -1;
     // Not blocking: a pipe in the file's place must not hold the open.
-    const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::openat(fd_.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     struct stat st {};
     if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         ::close(fd);
@@ -112,15 +110,15 @@ int HeldFolder::OpenFile(const std::string& name) const {
 
 bool HeldFolder::HasFile(const std::string& name) const {
     struct stat st {};
-    return IsPlainName(name) && ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    return IsPlainName(name) && ::fstatat(fd_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 }
 
 bool HeldFolder::Rename(const std::string& from, const std::string& to) const {
-    return IsPlainName(from) && IsPlainName(to) && ::renameat(fd_, from.c_str(), fd_, to.c_str()) == 0;
+    return IsPlainName(from) && IsPlainName(to) && ::renameat(fd_.get(), from.c_str(), fd_.get(), to.c_str()) == 0;
 }
 
 bool HeldFolder::Remove(const std::string& name) const {
-    return IsPlainName(name) && (::unlinkat(fd_, name.c_str(), 0) == 0 || errno == ENOENT);
+    return IsPlainName(name) && (::unlinkat(fd_.get(), name.c_str(), 0) == 0 || errno == ENOENT);
 }
 
 std::shared_ptr<const HeldFolder> MakePrivateTempFolder() {

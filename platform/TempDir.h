@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/UniqueFd.h"
+
 namespace velkor {
 
 // A folder held open for the life of its owner. Its files are made, read, renamed and removed
@@ -14,13 +16,10 @@ class HeldFolder {
 public:
     // The folder at path itself (a link there is refused); nothing when it cannot be opened.
     static std::shared_ptr<HeldFolder> Open(const std::string& path);
-    ~HeldFolder();
-    HeldFolder(const HeldFolder&) = delete;
-    HeldFolder& operator=(const HeldFolder&) = delete;
 
     // Where the folder was when it was opened, without a trailing "/".
     const std::string& Path() const { return path_; }
-    int Descriptor() const { return fd_; }
+    int Descriptor() const { return fd_.get(); }
     // Path() still leads to this folder, with no link at its end.
     bool IsAtPath() const;
 
@@ -34,10 +33,15 @@ public:
     // True when nothing of that name is left.
     bool Remove(const std::string& name) const;
 
-private:
-    HeldFolder(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    // Made only by Open (the key is private to it).
+    class Key {
+        friend class HeldFolder;
+        Key() = default;
+    };
+    HeldFolder(Key, UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
 
-    int fd_;
+private:
+    UniqueFd fd_;
     std::string path_;
 };
 

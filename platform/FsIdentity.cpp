@@ -1,8 +1,8 @@
 #include "platform/FsIdentity.h"
 
-#include <grp.h>
+#include "platform/PrivilegedRun.h"
+
 #include <linux/capability.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -36,20 +36,6 @@ bool InEffect(const __user_cap_data_struct (&data)[_LINUX_CAPABILITY_U32S_3], in
 // setfsuid and setfsgid answer the value in force; an invalid one (-1) changes nothing.
 gid_t CurrentFsGid() { return static_cast<gid_t>(::syscall(SYS_setfsgid, static_cast<gid_t>(-1))); }
 
-std::vector<gid_t> CurrentGroups() {
-    for (;;) {
-        const long n = ::syscall(SYS_getgroups, 0, nullptr);
-        if (n < 0) return {};
-        std::vector<gid_t> groups(static_cast<size_t>(n));
-        const long got = ::syscall(SYS_getgroups, n, groups.data());
-        if (got >= 0) {
-            groups.resize(static_cast<size_t>(got));
-            return groups;
-        }
-        if (errno != EINVAL) return {};  // EINVAL: the groups changed meanwhile
-    }
-}
-
 bool SetGroups(const std::vector<gid_t>& groups) {
     return ::syscall(SYS_setgroups, groups.size(), groups.data()) == 0;
 }
@@ -65,25 +51,9 @@ bool SetFsGid(gid_t gid) {
 }
 
 FsIdentity IdentityOf(const struct stat& owner) {
-    FsIdentity identity{owner.st_uid, owner.st_gid, {owner.st_gid}};
-    passwd pw{};
-    passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(owner.st_uid, &pw, buffer.data(), buffer.size(), &found) != 0 || !found) return identity;
-    identity.Gid = pw.pw_gid;
-    int count = 32;
-    for (int tries = 0; tries < 8; ++tries) {
-        std::vector<gid_t> groups(static_cast<size_t>(count));
-        const int n = count;
-        if (::getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &count) >= 0) {
-            groups.resize(static_cast<size_t>(count));
-            identity.Groups = std::move(groups);
-            return identity;
-        }
-        if (count <= n) count = n * 2;
-    }
-    identity.Groups = {pw.pw_gid};
-    return identity;
+    if (const std::optional<Account> account = LookUpAccount(owner.st_uid))
+        return {owner.st_uid, account->Gid, account->Groups};
+    return {owner.st_uid, owner.st_gid, {owner.st_gid}};
 }
 
 }  // namespace
@@ -153,7 +123,7 @@ ScopedFsIdentity::ScopedFsIdentity(const std::optional<FsIdentity>& identity) {
         savedCaps_.Inheritable[i] = caps[i].inheritable;
     savedUid_ = CurrentFsUid();
     savedGid_ = CurrentFsGid();
-    savedGroups_ = CurrentGroups();
+    savedGroups_ = SupplementaryGroups();
     changed_ = true;
 
     bool taken = true;

@@ -44,15 +44,6 @@ std::optional<uint64_t> ParseId(const Environment& env, const char* name) {
     return id;
 }
 
-std::vector<gid_t> SupplementaryGroups() {
-    const int count = ::getgroups(0, nullptr);
-    if (count <= 0) return {};
-    std::vector<gid_t> groups(static_cast<size_t>(count));
-    const int got = ::getgroups(count, groups.data());
-    groups.resize(got < 0 ? 0 : static_cast<size_t>(got));
-    return groups;
-}
-
 std::optional<DesktopUser>& ThisRunsUser() {
     static std::optional<DesktopUser> user;
     return user;
@@ -68,6 +59,20 @@ Environment CurrentEnvironment() {
         if (equals != std::string::npos && equals > 0) env.emplace(text.substr(0, equals), text.substr(equals + 1));
     }
     return env;
+}
+
+std::vector<gid_t> SupplementaryGroups() {
+    for (;;) {
+        const int count = ::getgroups(0, nullptr);
+        if (count <= 0) return {};
+        std::vector<gid_t> groups(static_cast<size_t>(count));
+        const int got = ::getgroups(count, groups.data());
+        if (got >= 0) {
+            groups.resize(static_cast<size_t>(got));
+            return groups;
+        }
+        if (errno != EINVAL) return {};  // EINVAL: the groups changed meanwhile
+    }
 }
 
 std::optional<Account> LookUpAccount(uid_t uid) {

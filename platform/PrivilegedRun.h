@@ -30,6 +30,9 @@ struct Account {
     std::vector<gid_t> Groups;  // every group the user is in, the primary one included
 };
 
+// The calling thread's supplementary groups.
+std::vector<gid_t> SupplementaryGroups();
+
 using AccountLookup = std::function<std::optional<Account>(uid_t)>;
 
 // The system's user database; nothing for a user it does not know.

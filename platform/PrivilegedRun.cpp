@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -18,10 +19,15 @@ namespace {
 
 bool Starts(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
+// A platform's options and the other platforms (vnc, eglfs...) can serve the window to others or
+// read devices and files; only the desktop's own platforms, and the one of the tests, are taken.
+bool IsKeptPlatform(const std::string& value) { return value == "xcb" || value == "wayland" || value == "offscreen"; }
+
 bool KeptInPrivilegedRun(const std::string& name, const std::string& value) {
     if (name == "LANG" || Starts(name, "LC_")) return value.find('/') == std::string::npos;
-    return name == "DISPLAY" || name == "XAUTHORITY" || name == "WAYLAND_DISPLAY" ||
-           name == "QT_QPA_PLATFORM" || Starts(name, "VELKOR_");
+    if (name == "QT_QPA_PLATFORM") return IsKeptPlatform(value);
+    return name == "DISPLAY" || name == "XAUTHORITY" || name == "WAYLAND_DISPLAY" || name == "VELKOR_SIMULATE" ||
+           name == "VELKOR_REGISTRY";
 }
 
 void SetIdentity(Environment& env, const std::optional<Account>& account) {
@@ -144,6 +150,9 @@ void SecurePrivilegedRun(const AccountLookup& accounts) {
     ThisRunsUser() = DesktopUserOf({::getuid(), ::getgid(), SupplementaryGroups()}, start, accounts);
     const uid_t self = ::geteuid();
     const Environment kept = PrivilegedEnvironment(start, accounts(self), RuntimeFolderOf(self));
+    if (start.count("QT_QPA_PLATFORM") && !kept.count("QT_QPA_PLATFORM"))
+        std::fprintf(stderr, "velkor: QT_QPA_PLATFORM is not used: a privileged run takes only \"xcb\", \"wayland\" "
+                             "or \"offscreen\", without options\n");
     ::clearenv();
     for (const auto& [name, value] : kept) ::setenv(name.c_str(), value.c_str(), 1);
 }

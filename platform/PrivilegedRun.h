@@ -44,7 +44,8 @@ bool IsPrivilegedRun();
 
 // What a privileged run keeps of env: the display (DISPLAY, XAUTHORITY, WAYLAND_DISPLAY), the
 // language (LANG, LC_*; a value with a "/" would name a locale file and is dropped), the Qt
-// platform's name (QT_QPA_PLATFORM) and the program's own VELKOR_* variables. HOME, USER and
+// platform (QT_QPA_PLATFORM) when it is a bare "xcb", "wayland" or "offscreen", and the program's
+// own variables VELKOR_SIMULATE and VELKOR_REGISTRY, by their exact names. HOME, USER and
 // LOGNAME come from account, the effective user's entry (none without one), so Qt's own files and
 // the XDG folders, which default to HOME, are that user's; XDG_RUNTIME_DIR is runtimeFolder when
 // not empty; PATH is kSystemPath.
@@ -82,8 +83,9 @@ std::optional<DesktopUser> DesktopUserOf(const StartCredentials& start, const En
 
 // Runs first in the program, before anything reads the environment (the application object above
 // all). In a privileged run it keeps the desktop user of the start for DesktopUserOfThisRun and
-// replaces the environment by PrivilegedEnvironment of the effective user; otherwise it does
-// nothing. accounts is the user database; only tests give another.
+// replaces the environment by PrivilegedEnvironment of the effective user, telling on standard
+// error when it drops QT_QPA_PLATFORM; otherwise it does nothing. accounts is the user database;
+// only tests give another.
 void SecurePrivilegedRun(const AccountLookup& accounts = LookUpAccount);
 
 // The desktop user that SecurePrivilegedRun found; nothing when it found none or did not run.

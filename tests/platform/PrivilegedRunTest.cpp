@@ -10,7 +10,8 @@ namespace {
 Account Root() { return {"root", "/root", 0, {0}}; }
 
 // A user's environment as `sudo -E` passes it: whatever could name code to load or a file to
-// write is gone, the display and the language stay, and root's own home and search path are set.
+// write is gone, the display, the language and the program's own variables stay, and root's own
+// home and search path are set.
 TEST(PrivilegedRun, KeepsOnlyTheDisplayTheLanguageThePlatformAndItsOwnVariables) {
     const Environment user = {
         {"DISPLAY", ":0"},
@@ -22,6 +23,10 @@ TEST(PrivilegedRun, KeepsOnlyTheDisplayTheLanguageThePlatformAndItsOwnVariables)
         {"LC_MESSAGES", "../../home/u/locale"},
         {"QT_QPA_PLATFORM", "xcb"},
         {"VELKOR_SIMULATE", "cdrw:cdr"},
+        {"VELKOR_REGISTRY", "/home/u/registry"},
+        {"VELKOR_SIMULATE_", "cdrom"},  // names the program does not read
+        {"VELKOR_", "x"},
+        {"VELKOR_SHOT_DIR", "/home/u/shots"},
         {"HOME", "/home/u"},
         {"USER", "u"},
         {"LOGNAME", "u"},
@@ -49,6 +54,7 @@ TEST(PrivilegedRun, KeepsOnlyTheDisplayTheLanguageThePlatformAndItsOwnVariables)
         {"LC_TIME", "en_GB.UTF-8"},
         {"QT_QPA_PLATFORM", "xcb"},
         {"VELKOR_SIMULATE", "cdrw:cdr"},
+        {"VELKOR_REGISTRY", "/home/u/registry"},
         {"HOME", "/root"},
         {"USER", "root"},
         {"LOGNAME", "root"},
@@ -63,6 +69,34 @@ TEST(PrivilegedRun, KeepsOnlyTheDisplayTheLanguageThePlatformAndItsOwnVariables)
     const Environment bare = PrivilegedEnvironment(user, std::nullopt, "");
     for (const char* name : {"HOME", "USER", "LOGNAME", "XDG_RUNTIME_DIR"}) EXPECT_EQ(bare.count(name), 0u) << name;
     EXPECT_EQ(bare.at("PATH"), kSystemPath);
+}
+
+// The platform is taken by its bare name, and only a desktop's own or the tests': an option or
+// another platform could serve the window to others (vnc) or read devices (eglfs, linuxfb).
+TEST(PrivilegedRun, KeepsThePlatformOnlyByABareDesktopName) {
+    const struct {
+        const char* value;
+        bool kept;
+    } cases[] = {
+        {"xcb", true},
+        {"wayland", true},
+        {"offscreen", true},
+        {"vnc:port=5900", false},
+        {"vnc", false},
+        {"xcb:nograb", false},
+        {"offscreen:fontengine=freetype", false},
+        {"wayland;xcb", false},
+        {"linuxfb", false},
+        {"eglfs", false},
+        {"XCB", false},
+        {" xcb", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const Environment kept = PrivilegedEnvironment({{"QT_QPA_PLATFORM", c.value}}, Root(), "");
+        EXPECT_EQ(kept.count("QT_QPA_PLATFORM"), c.kept ? 1u : 0u);
+    }
 }
 
 // Who a privileged run's desktop launches run as, by how the run was started.

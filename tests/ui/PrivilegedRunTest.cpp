@@ -6,6 +6,7 @@
 #include "support/QtWait.h"
 #include "support/ScopedRegistry.h"
 
+#include "platform/UniqueFd.h"
 #include "platform/UserLaunch.h"
 
 #include <QCoreApplication>
@@ -14,12 +15,16 @@
 #include <QProcess>
 
 #include <grp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,6 +39,19 @@ namespace fs = std::filesystem;
 // A user id with no entry in the user database, reached by a child that drops to it.
 constexpr uid_t kUser = 4231;
 constexpr gid_t kUserGroup = 4232;
+
+// The environment of a run by sudo for the scratch user, and of one by no sudo (a null value
+// removes the variable).
+const std::map<QString, QString> kSudo = {{QStringLiteral("SUDO_UID"), QString::number(kUser)},
+                                          {QStringLiteral("SUDO_GID"), QString::number(kUserGroup)}};
+const std::map<QString, QString> kNotSudo = {{QStringLiteral("SUDO_UID"), QString()},
+                                             {QStringLiteral("SUDO_GID"), QString()}};
+
+// env with the variables of more set over it.
+std::map<QString, QString> With(std::map<QString, QString> env, const std::map<QString, QString>& more) {
+    for (const auto& [name, value] : more) env[name] = value;
+    return env;
+}
 
 std::string ReadFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -51,6 +69,40 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     }
     return entries;
 }
+
+// An X server of the test's own on a free display (Xvfb), that takes only the clients with a
+// cookie of authority when one is given, else every local client.
+class TestDisplay {
+public:
+    explicit TestDisplay(const fs::path& authority = {}) {
+        const std::string xvfb = SystemProgram("Xvfb");
+        if (xvfb.empty()) {
+            skip_ = "Xvfb (package xvfb) is not installed";
+            return;
+        }
+        QStringList args{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp")};
+        if (!authority.empty()) args << QStringLiteral("-auth") << QString::fromStdString(authority.string());
+        server_.start(QString::fromStdString(xvfb), args);
+        // It writes the display's number once it takes clients.
+        QByteArray out;
+        while (!out.contains('\n') && server_.waitForReadyRead(30000)) out += server_.readAllStandardOutput();
+        number_ = out.trimmed().toStdString();
+        if (number_.empty()) skip_ = "Xvfb did not start: " + server_.readAllStandardError().toStdString();
+    }
+    ~TestDisplay() {
+        server_.kill();
+        server_.waitForFinished();
+    }
+    const std::string& Skip() const { return skip_; }
+    const std::string& Number() const { return number_; }
+    QString Name() const { return QString::fromStdString(":" + number_); }
+
+private:
+    QProcess server_;
+    std::string number_;
+    std::string skip_;
+};
 
 struct Finished {
     int Exit = -1;
@@ -77,7 +129,7 @@ protected:
     fs::path UsersFolder(const char* name) {
         const fs::path folder = shared_.Path() / name;
         fs::create_directories(folder);
-        EXPECT_EQ(::chown(folder.c_str(), kUser, kUserGroup), 0);
+        EXPECT_EQ(::chown(folder.c_str(), user_.Uid, user_.Gid), 0);
         return folder;
     }
 
@@ -107,10 +159,11 @@ protected:
         return copy.string();
     }
 
-    // Runs program with args and the test's environment changed by env (a null value removes the
-    // variable), as root or as the scratch user, in folder (the shared one when empty).
-    Finished Run(const std::string& program, const QStringList& args, const std::map<QString, QString>& env,
-                 bool asUser, const fs::path& folder = {}) {
+    // Readies process to run program with args and the test's environment changed by env (a null
+    // value removes the variable), as root or as the scratch user, in folder (the shared one when
+    // empty).
+    void Prepare(QProcess& process, const std::string& program, const QStringList& args,
+                 const std::map<QString, QString>& env, bool asUser, const fs::path& folder = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         // The leak check stops the process's threads through ptrace, which a capability program
@@ -128,25 +181,53 @@ protected:
             if (value.isNull()) environment.remove(name);
             else environment.insert(name, value);
         }
-        QProcess process;
+        process.setProgram(QString::fromStdString(program));
+        process.setArguments(args);
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(QString::fromStdString((folder.empty() ? shared_.Path() : folder).string()));
         if (asUser)
-            process.setChildProcessModifier([] {
-                const gid_t groups[] = {kUserGroup};
-                if (::setgroups(1, groups) != 0 || ::setgid(kUserGroup) != 0 || ::setuid(kUser) != 0) ::_exit(126);
+            process.setChildProcessModifier([user = user_] {
+                const gid_t groups[] = {user.Gid};
+                if (::setgroups(1, groups) != 0 || ::setgid(user.Gid) != 0 || ::setuid(user.Uid) != 0) ::_exit(126);
             });
-        process.start(QString::fromStdString(program), args);
+    }
+
+    // Runs program as Prepare readies it, to its end.
+    Finished Run(const std::string& program, const QStringList& args, const std::map<QString, QString>& env,
+                 bool asUser, const fs::path& folder = {}) {
+        QProcess process;
+        Prepare(process, program, args, env, asUser, folder);
+        process.start();
+        return Finish(process);
+    }
+
+    static Finished Finish(QProcess& process) {
         Finished done;
-        if (!process.waitForFinished(60000)) {
+        if (process.state() != QProcess::NotRunning && !process.waitForFinished(60000)) {
             process.kill();
             process.waitForFinished();
-            ADD_FAILURE() << program << " did not end";
+            ADD_FAILURE() << process.program().toStdString() << " did not end";
         }
         done.Exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         done.Out = process.readAllStandardOutput();
         done.Err = process.readAllStandardError();
         return done;
+    }
+
+    // Starts the probe's window step as Prepare readies it; true once the window is shown.
+    // StopWindow ends it.
+    bool StartWindow(QProcess& process, const std::string& program, const QStringList& args,
+                     const std::map<QString, QString>& env, bool asUser) {
+        Prepare(process, program, args + QStringList{QStringLiteral("window")}, env, asUser);
+        process.start();
+        QByteArray out;
+        while (!out.contains("shown\n") && process.waitForReadyRead(30000)) out += process.readAllStandardOutput();
+        return out.contains("shown\n");
+    }
+
+    static Finished StopWindow(QProcess& process) {
+        process.closeWriteChannel();
+        return Finish(process);
     }
 
     void TearDown() override {
@@ -157,6 +238,12 @@ protected:
             fs::remove_all("/tmp/runtime-");
     }
 
+    struct User {
+        uid_t Uid;
+        gid_t Gid;
+    };
+    // Who a run as the user runs as.
+    User user_{kUser, kUserGroup};
     TempFolder shared_{"/tmp"};
     std::string skip_;
 };
@@ -241,10 +328,6 @@ TEST_F(PrivilegedRunTest, DocumentsAreOpenedOnlyAsTheUserWhoStartedTheRun) {
     const std::string capable = Copy(probe, "probe-rawio", true);
     if (capable.empty()) GTEST_SKIP() << skip_;
 
-    const std::map<QString, QString> sudo = {{QStringLiteral("SUDO_UID"), QString::number(kUser)},
-                                             {QStringLiteral("SUDO_GID"), QString::number(kUserGroup)}};
-    const std::map<QString, QString> notSudo = {{QStringLiteral("SUDO_UID"), QString()},
-                                                {QStringLiteral("SUDO_GID"), QString()}};
     const std::string user = std::to_string(kUser), group = std::to_string(kUserGroup);
     struct Case {
         const char* name;
@@ -255,11 +338,11 @@ TEST_F(PrivilegedRunTest, DocumentsAreOpenedOnlyAsTheUserWhoStartedTheRun) {
         const char* result;
         std::string opened;  // what the opener wrote down; empty when it must not run
     } cases[] = {
-        {"sudo", probe, false, sudo, readable, "opened",
+        {"sudo", probe, false, kSudo, readable, "opened",
          user + "\n" + group + "\n" + group + "\nCapEff:\t0000000000000000\n" + readable.string() + "\n"},
-        {"sudo, a file the user may not read", probe, false, sudo, unreadable, "withheld", ""},
-        {"root's own run", probe, false, notSudo, readable, "withheld", ""},
-        {"the capability program started by the user", capable, true, notSudo, readable, "opened",
+        {"sudo, a file the user may not read", probe, false, kSudo, unreadable, "withheld", ""},
+        {"root's own run", probe, false, kNotSudo, readable, "withheld", ""},
+        {"the capability program started by the user", capable, true, kNotSudo, readable, "opened",
          user + "\n" + group + "\n" + group + "\nCapEff:\t0000000000000000\n" + readable.string() + "\n"},
     };
     for (const Case& c : cases) {
@@ -280,6 +363,40 @@ TEST_F(PrivilegedRunTest, DocumentsAreOpenedOnlyAsTheUserWhoStartedTheRun) {
         EXPECT_TRUE(WaitUntil([&] { return ReadFile(record).find(c.file.string()) != std::string::npos; }));
         EXPECT_EQ(ReadFile(record), c.opened);
     }
+}
+
+// The vnc platform serves the window to whoever connects, without a password. A privileged run
+// takes a platform by its bare name only: it says that it dropped this one and opens its window
+// on the display, with no socket of its own.
+TEST_F(PrivilegedRunTest, APlatformWithOptionsOpensNoSocket) {
+    TestDisplay display;
+    if (!display.Skip().empty()) GTEST_SKIP() << display.Skip();
+    // A port that was free a moment ago.
+    UniqueFd probe(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(probe.get(), reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(::getsockname(probe.get(), reinterpret_cast<sockaddr*>(&address), &size), 0);
+    probe.Close();
+    const auto listening = [&] {
+        const UniqueFd client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        return ::connect(client.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    };
+
+    TempFolder rootHome("/tmp");
+    QProcess process;
+    const bool shown = StartWindow(
+        process, Built("velkor_entry_probe"), {QString::fromStdString(rootHome.Path().string())},
+        With(kNotSudo, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("vnc:port=%1").arg(ntohs(address.sin_port))},
+                        {QStringLiteral("DISPLAY"), display.Name()}}),
+        false);
+    const bool opened = listening();
+    const Finished run = StopWindow(process);
+    EXPECT_TRUE(shown) << run.Err.toStdString();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(run.Err.count("velkor: QT_QPA_PLATFORM is not used"), 1) << run.Err.toStdString();
 }
 
 }  // namespace

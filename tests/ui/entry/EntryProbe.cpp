@@ -1,9 +1,11 @@
 // The program's own start (StartProgram) with one scripted step in place of the main window, for
 // the tests of privileged runs:
-//   velkor_entry_probe HOME dialog             opens the save dialog in the working folder and
-//                                              cancels it
-//   velkor_entry_probe HOME open OPENER FILE   hands FILE to the desktop, which a privileged run
-//                                              opens with OPENER; prints what became of it
+//   velkor_entry_probe HOME STEP...
+//   ... dialog             opens the save dialog in the working folder and cancels it
+//   ... open OPENER FILE   hands FILE to the desktop, which a privileged run opens with OPENER;
+//                          prints what became of it
+//   ... window             shows a window, prints "shown" once the message loop runs and ends
+//                          when its input ends
 // HOME stands for the home folder of root's user entry, so that what a root run writes into its
 // own home goes to the test's folder.
 #include "platform/PrivilegedRun.h"
@@ -13,7 +15,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <QWidget>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -46,21 +52,42 @@ int Open(const std::string& opener, const QString& file) {
     return 0;
 }
 
+int ShowAWindow(QApplication& app) {
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Velkor probe"));
+    window.show();
+    // Once the message loop runs: what the platform queued at its start (a server's listening)
+    // has been done by then.
+    QTimer::singleShot(0, [] {
+        std::printf("shown\n");
+        std::fflush(stdout);
+    });
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[64];
+        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) app.quit();
+    });
+    return app.exec();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     if (argc < 3) return 64;
     const std::string home = argv[1];
-    const std::string step = argv[2];
+    const int next = 2;
+    const std::string step = argv[next];
+    const int rest = argc - next - 1;
     const velkor::AccountLookup accounts = [home](uid_t uid) {
         std::optional<velkor::Account> account = velkor::LookUpAccount(uid);
         if (account && uid == 0) account->Home = home;
         return account;
     };
     return ui::StartProgram(
-        [&](QApplication&) {
+        [&](QApplication& app) {
             if (step == "dialog") return CancelTheSaveDialog();
-            if (step == "open" && argc == 5) return Open(argv[3], QString::fromLocal8Bit(argv[4]));
+            if (step == "open" && rest == 2) return Open(argv[next + 1], QString::fromLocal8Bit(argv[next + 2]));
+            if (step == "window") return ShowAWindow(app);
             return 64;
         },
         accounts);

@@ -159,4 +159,10 @@ void SecurePrivilegedRun(const AccountLookup& accounts) {
 
 const std::optional<DesktopUser>& DesktopUserOfThisRun() { return ThisRunsUser(); }
 
+std::optional<FsIdentity> DesktopIdentityOfThisRun() {
+    const std::optional<DesktopUser>& user = ThisRunsUser();
+    if (!user) return std::nullopt;
+    return FsIdentity{user->Uid, user->Gid, user->Groups};
+}
+
 }  // namespace velkor

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FsIdentity.h"
+
 namespace velkor {
 
 // The search path of a privileged run, and of the programs it starts.
@@ -90,5 +92,8 @@ void SecurePrivilegedRun(const AccountLookup& accounts = LookUpAccount);
 
 // The desktop user that SecurePrivilegedRun found; nothing when it found none or did not run.
 const std::optional<DesktopUser>& DesktopUserOfThisRun();
+
+// That user as a file-system identity: what the run reads and writes on that user's behalf.
+std::optional<FsIdentity> DesktopIdentityOfThisRun();
 
 }  // namespace velkor

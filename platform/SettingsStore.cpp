@@ -14,8 +14,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/FileRead.h"
 #include "platform/FileReplace.h"
 #include "platform/FsIdentity.h"
+#include "platform/PrivilegedRun.h"
 #include "platform/UniqueFd.h"
 
 namespace velkor {
@@ -23,7 +25,7 @@ namespace velkor {
 namespace {
 
 // No settings file comes near this; anything bigger is not one.
-constexpr off_t kMaxFileBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
 
 std::filesystem::path HomeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -50,19 +52,9 @@ bool MakeFolders(const std::filesystem::path& path) {
 // The settings in an open file; nothing when it is not a regular file, too big, unreadable or
 // not ours.
 std::optional<SettingsData> ReadSettings(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) return std::nullopt;
-    std::string text;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > static_cast<std::size_t>(kMaxFileBytes)) return std::nullopt;
-    }
-    return SettingsData::Parse(text);
+    const std::optional<std::string> text = ReadWholeFile(fd, kMaxFileBytes);
+    if (!text) return std::nullopt;
+    return SettingsData::Parse(*text);
 }
 
 // Removes the temporary files writers killed before their rename left beside file. Only a
@@ -133,7 +125,8 @@ void TellOnce(const std::string& why) {
 }  // namespace
 
 SettingsStore SettingsStore::ForCurrentUser() {
-    if (const char* file = std::getenv("VELKOR_REGISTRY"); file && *file) return SettingsStore(file);
+    if (const char* file = std::getenv("VELKOR_REGISTRY"); file && *file)
+        return SettingsStore(file, DesktopIdentityOfThisRun());
     std::filesystem::path config;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
         config = xdg;
@@ -147,6 +140,8 @@ SettingsStore SettingsStore::ForCurrentUser() {
 
 std::optional<SettingsData> SettingsStore::Load() const {
     if (file_.empty()) return std::nullopt;
+    const ScopedFsIdentity as(as_);
+    if (!as.Taken()) return std::nullopt;
     // Non-blocking: a FIFO or device in the file's place must not stop the program on open.
     // It is refused when read; a regular file reads the same either way.
     UniqueFd fd(::open(file_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -162,7 +157,7 @@ bool SettingsStore::Update(const std::function<void(SettingsData&)>& change) {
         const std::filesystem::path named = file_.has_parent_path() ? file_ : std::filesystem::path(".") / file_;
         // Decided before anything is touched, from the path as it stands; inside the scope the
         // kernel judges every step as that user would be judged.
-        const ScopedFsIdentity as(WriterFor(named));
+        const ScopedFsIdentity as(as_ ? as_ : WriterFor(named));
         if (!as.Taken()) failure_ = as.Failure() + ": " + named.string();
         else if (Write(named, change)) return true;
     }

@@ -11,16 +11,22 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FsIdentity.h"
 #include "platform/SettingsData.h"
 
 namespace velkor {
 
 class SettingsStore {
 public:
-    explicit SettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
+    // as: the user the file is read and written as; without one a write takes the identity
+    // WriterFor gives and a read runs as the process.
+    explicit SettingsStore(std::filesystem::path file, std::optional<FsIdentity> as = std::nullopt)
+        : file_(std::move(file)), as_(std::move(as)) {}
 
     // The file named by VELKOR_REGISTRY, else $XDG_CONFIG_HOME/velkor/registry, else
-    // ~/.config/velkor/registry.
+    // ~/.config/velkor/registry. The caller of a privileged run names VELKOR_REGISTRY: when the run
+    // acts for a desktop user (platform/PrivilegedRun.h), that file is read and written as that
+    // user alone, so that it can be nothing the user could not read or write themselves.
     static SettingsStore ForCurrentUser();
 
     const std::filesystem::path& File() const { return file_; }
@@ -53,6 +59,7 @@ private:
     bool Write(const std::filesystem::path& file, const std::function<void(SettingsData&)>& change);
 
     std::filesystem::path file_;
+    std::optional<FsIdentity> as_;
     std::string failure_;
     std::function<void()> checkedHook_;
 };

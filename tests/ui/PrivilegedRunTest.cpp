@@ -6,6 +6,7 @@
 #include "support/QtWait.h"
 #include "support/ScopedRegistry.h"
 
+#include "platform/SettingsData.h"
 #include "platform/UniqueFd.h"
 #include "platform/UserLaunch.h"
 
@@ -68,6 +69,12 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
         else entries[name] = "folder";
     }
     return entries;
+}
+
+void WriteFile(const fs::path& file, const std::string& bytes, uid_t owner, gid_t group, fs::perms mode) {
+    std::ofstream(file, std::ios::binary) << bytes;
+    EXPECT_EQ(::chown(file.c_str(), owner, group), 0);
+    fs::permissions(file, mode);
 }
 
 // An X server of the test's own on a free display (Xvfb), that takes only the clients with a
@@ -362,6 +369,55 @@ TEST_F(PrivilegedRunTest, DocumentsAreOpenedOnlyAsTheUserWhoStartedTheRun) {
         // The opener runs on its own; its record is complete once it ends with the file.
         EXPECT_TRUE(WaitUntil([&] { return ReadFile(record).find(c.file.string()) != std::string::npos; }));
         EXPECT_EQ(ReadFile(record), c.opened);
+    }
+}
+
+// VELKOR_REGISTRY is the caller's to name: a run for a desktop user reads and writes that file as
+// that user, so a folder only root may enter stays as it was. Root's own run is root's to steer.
+TEST_F(PrivilegedRunTest, ASettingsFileTheCallerNamesIsReadAndWrittenAsTheDesktopUser) {
+    SettingsData stored;
+    stored.Set("SOFTWARE\\Velkor", {"Probe", SettingsType::Dword, {3, 0, 0, 0}});
+    struct Case {
+        const char* name;
+        std::map<QString, QString> env;
+        bool usersFolder;  // else a folder only root may enter
+        bool withFile;     // a settings file is there, holding Probe = 3
+        const char* out;
+    } cases[] = {
+        {"sudo, a root folder", kSudo, false, false, "unread\nrefused\n"},
+        {"sudo, a root file", kSudo, false, true, "unread\nrefused\n"},
+        {"sudo, the user's own folder", kSudo, true, false, "absent\nsaved\n"},
+        {"root's own run, a root file", kNotSudo, false, true, "read 3\nsaved\n"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "settings-" + std::to_string(n++);
+        fs::path folder = shared_.Path() / name;
+        if (c.usersFolder) {
+            folder = UsersFolder(name.c_str());
+        } else {
+            fs::create_directories(folder);
+            fs::permissions(folder, fs::perms(0700));
+        }
+        if (c.withFile) WriteFile(folder / "registry", stored.Serialise(), 0, 0, fs::perms(0600));
+        const auto before = Snapshot(folder);
+        TempFolder rootHome("/tmp");
+        const Finished run = Run(Built("velkor_entry_probe"), {QString::fromStdString(rootHome.Path().string()),
+                                                               QStringLiteral("settings")},
+                                 With(c.env, {{QStringLiteral("VELKOR_REGISTRY"),
+                                               QString::fromStdString((folder / "registry").string())}}),
+                                 false);
+        EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+        EXPECT_EQ(run.Out.toStdString(), c.out) << run.Err.toStdString();
+        if (std::string(c.out).find("refused") != std::string::npos) {
+            EXPECT_EQ(Snapshot(folder), before);
+        }
+        struct stat st {};
+        if (c.usersFolder) {
+            ASSERT_EQ(::stat((folder / "registry").c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, kUser);
+        }
     }
 }
 

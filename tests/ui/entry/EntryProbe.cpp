@@ -4,11 +4,14 @@
 //   ... dialog             opens the save dialog in the working folder and cancels it
 //   ... open OPENER FILE   hands FILE to the desktop, which a privileged run opens with OPENER;
 //                          prints what became of it
+//   ... settings           reads the value "Probe" of the settings and then sets it to 7; prints
+//                          "read N" (or "unread" or "absent") and "saved" or "refused"
 //   ... window             shows a window, prints "shown" once the message loop runs and ends
 //                          when its input ends
 // HOME stands for the home folder of root's user entry, so that what a root run writes into its
 // own home goes to the test's folder.
 #include "platform/PrivilegedRun.h"
+#include "platform/SettingsStore.h"
 #include "ui/ProgramEntry.h"
 #include "ui/common/QtDesktop.h"
 
@@ -27,6 +30,8 @@
 namespace ui = velkor::ui;
 
 namespace {
+
+constexpr char kKey[] = "SOFTWARE\\Velkor";
 
 int CancelTheSaveDialog() {
     QTimer poll;
@@ -49,6 +54,18 @@ int Open(const std::string& opener, const QString& file) {
     std::printf("%s\n", result == ui::OpenResult::Opened   ? "opened"
                         : result == ui::OpenResult::Failed ? "failed"
                                                            : "withheld");
+    return 0;
+}
+
+int ReadAndSetTheSettings() {
+    const auto data = velkor::SettingsStore::ForCurrentUser().Load();
+    const velkor::SettingsValue* value = data ? data->Find(kKey, "Probe") : nullptr;
+    if (!data) std::printf("unread\n");
+    else if (!value || value->Data.empty()) std::printf("absent\n");
+    else std::printf("read %d\n", value->Data[0]);
+    const bool saved = velkor::SettingsStore::ForCurrentUser().SetValue(
+        kKey, {"Probe", velkor::SettingsType::Dword, {7, 0, 0, 0}});
+    std::printf("%s\n", saved ? "saved" : "refused");
     return 0;
 }
 
@@ -87,6 +104,7 @@ int main(int argc, char* argv[]) {
         [&](QApplication& app) {
             if (step == "dialog") return CancelTheSaveDialog();
             if (step == "open" && rest == 2) return Open(argv[next + 1], QString::fromLocal8Bit(argv[next + 2]));
+            if (step == "settings") return ReadAndSetTheSettings();
             if (step == "window") return ShowAWindow(app);
             return 64;
         },

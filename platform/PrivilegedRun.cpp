@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/DisplayAuthority.h"
+
 extern char** environ;
 
 namespace velkor {
@@ -155,6 +157,15 @@ void SecurePrivilegedRun(const AccountLookup& accounts) {
                              "or \"offscreen\", without options\n");
     ::clearenv();
     for (const auto& [name, value] : kept) ::setenv(name.c_str(), value.c_str(), 1);
+    // Only now: the private temporary folder that takes the cookie's copy is made where the
+    // environment just set says, not where the caller's said.
+    const std::optional<FsIdentity> user = DesktopIdentityOfThisRun();
+    if (!user) return;
+    const auto named = start.find("XAUTHORITY");
+    const std::optional<Account> account = accounts(user->Uid);
+    const std::string authority = CopyDisplayAuthority(*user, named != start.end() ? named->second : std::string(),
+                                                       account ? account->Home : std::string());
+    ::setenv("XAUTHORITY", authority.c_str(), 1);
 }
 
 const std::optional<DesktopUser>& DesktopUserOfThisRun() { return ThisRunsUser(); }

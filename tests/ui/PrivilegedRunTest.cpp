@@ -17,9 +17,11 @@
 
 #include <grp.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -71,6 +73,15 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     return entries;
 }
 
+// An entry of an X authority file for display number (any host): the cookie a client offers
+// that display.
+std::string AuthorityEntry(const std::string& number, const std::string& cookie) {
+    const auto counted = [](const std::string& bytes) {
+        return std::string{static_cast<char>(bytes.size() >> 8), static_cast<char>(bytes.size() & 0xff)} + bytes;
+    };
+    return std::string("\xff\xff", 2) + counted("") + counted(number) + counted("MIT-MAGIC-COOKIE-1") + counted(cookie);
+}
+
 void WriteFile(const fs::path& file, const std::string& bytes, uid_t owner, gid_t group, fs::perms mode) {
     std::ofstream(file, std::ios::binary) << bytes;
     EXPECT_EQ(::chown(file.c_str(), owner, group), 0);
@@ -109,6 +120,49 @@ private:
     QProcess server_;
     std::string number_;
     std::string skip_;
+};
+
+// A display that only listens: the X socket of a free display number (the abstract one, which
+// the display library tries first). It reads what the first client sends: the connection
+// request, with the cookie the client offers.
+class ListeningDisplay {
+public:
+    ListeningDisplay() {
+        for (int number = 600; number < 700 && number_.empty(); ++number) {
+            UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+            std::memcpy(address.sun_path + 1, name.data(), name.size());
+            const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), size) == 0 && ::listen(fd.get(), 4) == 0) {
+                listener_ = std::move(fd);
+                number_ = std::to_string(number);
+            }
+        }
+    }
+    const std::string& Number() const { return number_; }
+    QString Name() const { return QString::fromStdString(":" + number_); }
+
+    // What the first client sent until it waited for an answer; empty when none came.
+    std::string FirstRequest() {
+        pollfd waiting{listener_.get(), POLLIN, 0};
+        if (::poll(&waiting, 1, 30000) != 1) return {};
+        const UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        std::string got;
+        pollfd reading{client.get(), POLLIN, 0};
+        char buffer[512];
+        while (::poll(&reading, 1, got.empty() ? 30000 : 1000) == 1) {
+            const ssize_t n = ::read(client.get(), buffer, sizeof buffer);
+            if (n <= 0) break;
+            got.append(buffer, static_cast<size_t>(n));
+        }
+        return got;
+    }
+
+private:
+    UniqueFd listener_;
+    std::string number_;
 };
 
 struct Finished {
@@ -418,6 +472,84 @@ TEST_F(PrivilegedRunTest, ASettingsFileTheCallerNamesIsReadAndWrittenAsTheDeskto
             ASSERT_EQ(::stat((folder / "registry").c_str(), &st), 0);
             EXPECT_EQ(st.st_uid, kUser);
         }
+    }
+}
+
+// The authority file is the caller's to name: a run for a desktop user reads it as that user, so
+// a cookie only root may read never reaches the display the caller names, which here only
+// listens. Root's own run uses the file it is given.
+TEST_F(PrivilegedRunTest, ACookieOnlyRootMayReadIsNeverSentToTheDisplay) {
+    ListeningDisplay display;
+    ASSERT_FALSE(display.Number().empty());
+    const std::string cookie = "root-only-cookie";
+    const fs::path rootOnly = shared_.Path() / "root-only";
+    fs::create_directories(rootOnly);
+    fs::permissions(rootOnly, fs::perms(0700));
+    WriteFile(rootOnly / "Xauthority", AuthorityEntry(display.Number(), cookie), 0, 0, fs::perms(0600));
+    const struct {
+        const char* name;
+        std::map<QString, QString> env;
+        bool sent;
+    } cases[] = {
+        {"sudo", kSudo, false},
+        {"root's own run", kNotSudo, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder rootHome("/tmp");
+        QProcess process;
+        Prepare(process, Built("velkor_entry_probe"),
+                {QString::fromStdString(rootHome.Path().string()), QStringLiteral("window")},
+                With(c.env, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
+                             {QStringLiteral("DISPLAY"), display.Name()},
+                             {QStringLiteral("XAUTHORITY"), QString::fromStdString((rootOnly / "Xauthority").string())}}),
+                false);
+        process.start();
+        const std::string request = display.FirstRequest();
+        // No display answers: the program gives up.
+        Finish(process);
+        ASSERT_FALSE(request.empty()) << "the program did not connect to the display";
+        EXPECT_EQ(request.find(cookie) != std::string::npos, c.sent);
+    }
+}
+
+// sudo -E keeps XAUTHORITY unset when the user's cookie is in their ~/.Xauthority, and HOME is
+// root's in the run: the cookie is taken from the home of the user's account entry (never the
+// HOME the caller passed) or from the file the user names, and the window opens on a display
+// that requires it.
+TEST_F(PrivilegedRunTest, TheWindowOpensWithTheDesktopUsersCookie) {
+    const std::string cookie = "the-users-cookie";
+    const fs::path serverAuthority = shared_.Path() / "server-authority";
+    WriteFile(serverAuthority, AuthorityEntry("", cookie), 0, 0, fs::perms(0600));
+    TestDisplay display(serverAuthority);
+    if (!display.Skip().empty()) GTEST_SKIP() << display.Skip();
+    const fs::path home = UsersFolder("users-home");
+    WriteFile(home / ".Xauthority", AuthorityEntry(display.Number(), cookie), kUser, kUserGroup, fs::perms(0600));
+    const fs::path named = UsersFolder("elsewhere") / "cookies";
+    WriteFile(named, AuthorityEntry(display.Number(), cookie), kUser, kUserGroup, fs::perms(0600));
+    const QString user = QString::fromStdString(std::to_string(kUser) + ":" + std::to_string(kUserGroup) + ":" + home.string());
+    const struct {
+        const char* name;
+        QString xauthority;  // null: not set
+    } cases[] = {
+        {"the user's ~/.Xauthority", QString()},
+        {"the file the user names", QString::fromStdString(named.string())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder rootHome("/tmp");
+        QProcess process;
+        const bool shown =
+            StartWindow(process, Built("velkor_entry_probe"),
+                        {QString::fromStdString(rootHome.Path().string()), QStringLiteral("--user"), user},
+                        With(kSudo, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
+                                     {QStringLiteral("DISPLAY"), display.Name()},
+                                     {QStringLiteral("XAUTHORITY"), c.xauthority},
+                                     {QStringLiteral("HOME"), QString::fromStdString(rootHome.Path().string())}}),
+                        false);
+        const Finished run = StopWindow(process);
+        EXPECT_TRUE(shown) << run.Err.toStdString();
+        EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
     }
 }
 

@@ -1,6 +1,6 @@
 // The program's own start (StartProgram) with one scripted step in place of the main window, for
 // the tests of privileged runs:
-//   velkor_entry_probe HOME STEP...
+//   velkor_entry_probe HOME [--user UID:GID:HOME] STEP...
 //   ... dialog             opens the save dialog in the working folder and cancels it
 //   ... open OPENER FILE   hands FILE to the desktop, which a privileged run opens with OPENER;
 //                          prints what became of it
@@ -9,7 +9,8 @@
 //   ... window             shows a window, prints "shown" once the message loop runs and ends
 //                          when its input ends
 // HOME stands for the home folder of root's user entry, so that what a root run writes into its
-// own home goes to the test's folder.
+// own home goes to the test's folder; --user gives a user the user database does not know an
+// entry of the test's.
 #include "platform/PrivilegedRun.h"
 #include "platform/SettingsStore.h"
 #include "ui/ProgramEntry.h"
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 namespace ui = velkor::ui;
@@ -87,15 +89,31 @@ int ShowAWindow(QApplication& app) {
     return app.exec();
 }
 
+// "UID:GID:HOME"
+std::optional<std::pair<uid_t, velkor::Account>> ParseUser(const std::string& text) {
+    std::istringstream in(text);
+    std::string uid, gid, home;
+    if (!std::getline(in, uid, ':') || !std::getline(in, gid, ':') || !std::getline(in, home)) return std::nullopt;
+    const auto group = static_cast<gid_t>(std::stoul(gid));
+    return std::pair{static_cast<uid_t>(std::stoul(uid)), velkor::Account{"velkor-scratch", home, group, {group}}};
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     if (argc < 3) return 64;
     const std::string home = argv[1];
-    const int next = 2;
+    int next = 2;
+    std::optional<std::pair<uid_t, velkor::Account>> user;
+    if (std::string(argv[next]) == "--user" && argc > next + 2) {
+        user = ParseUser(argv[next + 1]);
+        if (!user) return 64;
+        next += 2;
+    }
     const std::string step = argv[next];
     const int rest = argc - next - 1;
-    const velkor::AccountLookup accounts = [home](uid_t uid) {
+    const velkor::AccountLookup accounts = [home, user](uid_t uid) {
+        if (user && uid == user->first) return std::optional<velkor::Account>(user->second);
         std::optional<velkor::Account> account = velkor::LookUpAccount(uid);
         if (account && uid == 0) account->Home = home;
         return account;

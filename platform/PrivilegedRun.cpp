@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/AccessibilityBus.h"
 #include "platform/DisplayAuthority.h"
 
 extern char** environ;
@@ -166,6 +167,9 @@ void SecurePrivilegedRun(const AccountLookup& accounts) {
     const std::string authority = CopyDisplayAuthority(*user, named != start.end() ? named->second : std::string(),
                                                        account ? account->Home : std::string());
     ::setenv("XAUTHORITY", authority.c_str(), 1);
+    const auto display = kept.find("DISPLAY");
+    const std::string bus = AccessibilityBusFor(*user, display != kept.end() ? display->second : std::string());
+    ::setenv("AT_SPI_BUS_ADDRESS", bus.c_str(), 1);
 }
 
 const std::optional<DesktopUser>& DesktopUserOfThisRun() { return ThisRunsUser(); }

@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "sim/SimEnvironment.h"
+#include "ui/AccessibilityBridge.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/QtMessagePump.h"
@@ -45,6 +46,7 @@ int StartProgram(const std::function<int(QApplication&)>& body, const AccountLoo
     char* argv[] = {name, nullptr};
     int argc = 1;
     QApplication app(argc, argv);
+    JoinFoundAccessibilityBus();
     return body(app);
 }
 

@@ -11,6 +11,11 @@
 #include "platform/UserLaunch.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -18,6 +23,7 @@
 #include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -26,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -163,6 +170,123 @@ public:
 private:
     UniqueFd listener_;
     std::string number_;
+};
+
+// A private accessibility bus as at-spi's launcher starts one: dbus-daemon with at-spi's own
+// configuration, run as the user, listening at socket, and the registry that lists the programs
+// on it. The test reaches it as root, whom that configuration admits.
+class TestAccessibilityBus {
+public:
+    TestAccessibilityBus(const fs::path& socket, uid_t uid, gid_t gid) : name_(QString::fromStdString(socket.string())) {
+        const char* config = "/usr/share/defaults/at-spi2/accessibility.conf";
+        const char* registry = "/usr/libexec/at-spi2-registryd";
+        const std::string daemon = SystemProgram("dbus-daemon");
+        if (daemon.empty() || !fs::exists(config) || !fs::exists(registry)) {
+            skip_ = "dbus-daemon and at-spi2-core (packages dbus-daemon, at-spi2-core) are not installed";
+            return;
+        }
+        const QString address = QStringLiteral("unix:path=") + name_;
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("PATH"), QString::fromLatin1(kSystemPath));
+        environment.insert(QStringLiteral("HOME"), QStringLiteral("/"));
+        for (QProcess* process : {&daemon_, &registry_}) {
+            process->setProcessEnvironment(environment);
+            process->setChildProcessModifier([uid, gid] {
+                const gid_t groups[] = {gid};
+                if (::setgroups(1, groups) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+            });
+        }
+        daemon_.start(QString::fromStdString(daemon), {QStringLiteral("--config-file=") + QString::fromLatin1(config),
+                                                       QStringLiteral("--address=") + address,
+                                                       QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        QByteArray out;
+        while (!out.contains('\n') && daemon_.waitForReadyRead(30000)) out += daemon_.readAllStandardOutput();
+        if (!out.contains('\n')) {
+            skip_ = "the accessibility bus did not start: " + daemon_.readAllStandardError().toStdString();
+            return;
+        }
+        environment.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), address);
+        registry_.setProcessEnvironment(environment);
+        registry_.start(QString::fromLatin1(registry), {});
+        bus_ = QDBusConnection::connectToBus(address, name_);
+        if (!WaitUntil([&] { return bus_.interface()->isServiceRegistered(kRegistry).value(); }))
+            skip_ = "the accessibility registry did not start: " + registry_.readAllStandardError().toStdString();
+    }
+    ~TestAccessibilityBus() {
+        QDBusConnection::disconnectFromBus(name_);
+        for (QProcess* process : {&registry_, &daemon_}) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+    const std::string& Skip() const { return skip_; }
+
+    // The registry lists a program of process pid, as a screen reader finds it.
+    bool Lists(qint64 pid) {
+        const QDBusMessage reply = bus_.call(QDBusMessage::createMethodCall(
+            kRegistry, QStringLiteral("/org/a11y/atspi/accessible/root"), QStringLiteral("org.a11y.atspi.Accessible"),
+            QStringLiteral("GetChildren")));
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+        const QDBusArgument children = reply.arguments().at(0).value<QDBusArgument>();
+        QStringList connections;
+        children.beginArray();
+        while (!children.atEnd()) {
+            QString connection;
+            QDBusObjectPath path;
+            children.beginStructure();
+            children >> connection >> path;
+            children.endStructure();
+            connections << connection;
+        }
+        children.endArray();
+        return std::any_of(connections.begin(), connections.end(),
+                           [&](const QString& connection) { return PidOf(connection) == pid; });
+    }
+
+    // Process pid is connected to the bus at all.
+    bool HasConnectionOf(qint64 pid) {
+        const QStringList names = bus_.interface()->registeredServiceNames().value();
+        return std::any_of(names.begin(), names.end(), [&](const QString& name) { return PidOf(name) == pid; });
+    }
+
+private:
+    static inline const QString kRegistry = QStringLiteral("org.a11y.atspi.Registry");
+
+    qint64 PidOf(const QString& connection) { return bus_.interface()->servicePid(connection).value(); }
+
+    QString name_;
+    QProcess daemon_, registry_;
+    QDBusConnection bus_{QString()};
+    std::string skip_;
+};
+
+// /run/user/<uid> made for a test and removed after it; a folder already there is a session's of
+// that user, not the test's to change.
+class TestRuntimeFolder {
+public:
+    TestRuntimeFolder(uid_t uid, gid_t gid) : path_("/run/user/" + std::to_string(uid)) {
+        if (fs::exists(path_)) {
+            skip_ = path_.string() + " is there already";
+            return;
+        }
+        madeParent_ = !fs::exists(path_.parent_path());
+        fs::create_directories(path_ / "at-spi");
+        made_ = true;
+        for (const fs::path& folder : {path_, path_ / "at-spi"})
+            if (::chown(folder.c_str(), uid, gid) != 0 || ::chmod(folder.c_str(), 0700) != 0)
+                skip_ = "cannot give " + folder.string() + " to the user";
+    }
+    ~TestRuntimeFolder() {
+        std::error_code ignored;
+        if (made_) fs::remove_all(madeParent_ ? path_.parent_path() : path_, ignored);
+    }
+    const fs::path& Path() const { return path_; }
+    const std::string& Skip() const { return skip_; }
+
+private:
+    fs::path path_;
+    bool made_ = false, madeParent_ = false;
+    std::string skip_;
 };
 
 struct Finished {
@@ -585,6 +709,74 @@ TEST_F(PrivilegedRunTest, APlatformWithOptionsOpensNoSocket) {
     EXPECT_TRUE(shown) << run.Err.toStdString();
     EXPECT_FALSE(opened);
     EXPECT_EQ(run.Err.count("velkor: QT_QPA_PLATFORM is not used"), 1) << run.Err.toStdString();
+}
+
+// A screen reader finds a privileged run on the accessibility bus of the user who started it, as
+// it finds that user's own programs: the bus at-spi's launcher made in the user's runtime folder.
+// A link the user puts there in its place leads the run to no bus, root's own included.
+TEST_F(PrivilegedRunTest, APrivilegedRunIsListedOnTheDesktopUsersAccessibilityBus) {
+    // The bus refuses to start for a user the user database does not know: this test's desktop
+    // user is nobody, whom every Debian system has.
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) GTEST_SKIP() << "the user database has no user nobody";
+    user_ = {nobody->pw_uid, nobody->pw_gid};
+    const TestRuntimeFolder runtime(user_.Uid, user_.Gid);
+    if (!runtime.Skip().empty()) GTEST_SKIP() << runtime.Skip();
+    TestDisplay display;
+    if (!display.Skip().empty()) GTEST_SKIP() << display.Skip();
+    const fs::path socket = runtime.Path() / "at-spi" / ("bus_" + display.Number());
+    TestAccessibilityBus usersBus(socket, user_.Uid, user_.Gid);
+    if (!usersBus.Skip().empty()) GTEST_SKIP() << usersBus.Skip();
+    const fs::path rootOnly = shared_.Path() / "root-only";
+    fs::create_directories(rootOnly);
+    fs::permissions(rootOnly, fs::perms(0700));
+    TestAccessibilityBus rootsBus(rootOnly / "bus", 0, 0);
+    if (!rootsBus.Skip().empty()) GTEST_SKIP() << rootsBus.Skip();
+    const std::string probe = Built("velkor_entry_probe");
+    const std::string capable = Copy(probe, "probe-rawio", true);
+    if (capable.empty()) GTEST_SKIP() << skip_;
+
+    const std::map<QString, QString> sudo = {{QStringLiteral("SUDO_UID"), QString::number(user_.Uid)},
+                                             {QStringLiteral("SUDO_GID"), QString::number(user_.Gid)}};
+    const struct {
+        const char* name;
+        std::string program;
+        bool asUser;
+        std::map<QString, QString> env;
+        bool linked;  // the user's socket is a link to root's bus
+    } cases[] = {
+        {"sudo", probe, false, sudo, false},
+        {"the capability program started by the user", capable, true, kNotSudo, false},
+        {"sudo, the user's socket a link to root's bus", probe, false, sudo, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path moved = socket.string() + ".moved";
+        if (c.linked) {
+            fs::rename(socket, moved);
+            fs::create_symlink(rootOnly / "bus", socket);
+        }
+        TempFolder rootHome("/tmp");
+        QProcess process;
+        const bool shown = StartWindow(process, c.program, {QString::fromStdString(rootHome.Path().string())},
+                                       With(c.env, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
+                                                    {QStringLiteral("DISPLAY"), display.Name()}}),
+                                       c.asUser);
+        const qint64 pid = process.processId();
+        if (c.linked) {
+            EXPECT_FALSE(usersBus.HasConnectionOf(pid));
+            EXPECT_FALSE(rootsBus.HasConnectionOf(pid));
+        } else {
+            EXPECT_TRUE(WaitUntil([&] { return usersBus.Lists(pid); }));
+        }
+        const Finished run = StopWindow(process);
+        EXPECT_TRUE(shown) << run.Err.toStdString();
+        EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+        if (c.linked) {
+            fs::remove(socket);
+            fs::rename(moved, socket);
+        }
+    }
 }
 
 }  // namespace

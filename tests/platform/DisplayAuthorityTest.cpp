@@ -1,12 +1,14 @@
 #include "platform/DisplayAuthority.h"
 
+#include "platform/FileRead.h"
 #include "platform/PrivilegedRun.h"
+#include "platform/UniqueFd.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -17,17 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // What the caller may name in a cookie's place: only a regular file the user may read gives a
 // copy; anything else, a pipe above all (which would hold the start for ever), gives no cookie.
 TEST(DisplayAuthority, CopiesOnlyARegularFileOfTheUsersAndOpensNothingElse) {
     const test::TempFolder folder("/tmp");
     const fs::path cookies = folder.Path() / "cookies";
-    std::ofstream(cookies, std::ios::binary) << std::string("\xff\xff\0\0\0\x01" "0", 7);
+    const std::string entries("\xff\xff\0\0\0\x01" "0", 7);
+    std::ofstream(cookies, std::ios::binary) << entries;
     const fs::path home = folder.Path() / "home";
     fs::create_directories(home);
     fs::copy_file(cookies, home / ".Xauthority");
@@ -55,10 +53,10 @@ TEST(DisplayAuthority, CopiesOnlyARegularFileOfTheUsersAndOpensNothingElse) {
             continue;
         }
         ASSERT_NE(copy, kNoDisplayAuthority);
-        EXPECT_EQ(ReadFile(copy), ReadFile(cookies));
+        const UniqueFd fd(::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        EXPECT_EQ(ReadWholeFile(fd.get(), 1024), entries);
         struct stat st {};
-        ASSERT_EQ(::lstat(copy.c_str(), &st), 0);
-        EXPECT_TRUE(S_ISREG(st.st_mode));
+        ASSERT_EQ(::fstat(fd.get(), &st), 0);
         EXPECT_EQ(st.st_mode & 077, 0u);
     }
 }

@@ -95,6 +95,15 @@ void WriteFile(const fs::path& file, const std::string& bytes, uid_t owner, gid_
     fs::permissions(file, mode);
 }
 
+// Ends a server the test started, letting it remove its sockets.
+void Stop(QProcess& server) {
+    server.terminate();
+    if (!server.waitForFinished(10000)) {
+        server.kill();
+        server.waitForFinished();
+    }
+}
+
 // An X server of the test's own on a free display (Xvfb), that takes only the clients with a
 // cookie of authority when one is given, else every local client.
 class TestDisplay {
@@ -115,10 +124,7 @@ public:
         number_ = out.trimmed().toStdString();
         if (number_.empty()) skip_ = "Xvfb did not start: " + server_.readAllStandardError().toStdString();
     }
-    ~TestDisplay() {
-        server_.kill();
-        server_.waitForFinished();
-    }
+    ~TestDisplay() { Stop(server_); }
     const std::string& Skip() const { return skip_; }
     const std::string& Number() const { return number_; }
     QString Name() const { return QString::fromStdString(":" + number_); }
@@ -214,10 +220,8 @@ public:
     }
     ~TestAccessibilityBus() {
         QDBusConnection::disconnectFromBus(name_);
-        for (QProcess* process : {&registry_, &daemon_}) {
-            process->kill();
-            process->waitForFinished();
-        }
+        Stop(registry_);
+        Stop(daemon_);
     }
     const std::string& Skip() const { return skip_; }
 

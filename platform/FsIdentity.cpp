@@ -1,7 +1,5 @@
 #include "platform/FsIdentity.h"
 
-#include "platform/PrivilegedRun.h"
-
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -50,9 +48,8 @@ bool SetFsGid(gid_t gid) {
     return CurrentFsGid() == gid;
 }
 
-FsIdentity IdentityOf(const struct stat& owner) {
-    if (const std::optional<Account> account = LookUpAccount(owner.st_uid))
-        return {owner.st_uid, account->Gid, account->Groups};
+Credentials IdentityOf(const struct stat& owner) {
+    if (const std::optional<Account> account = LookUpAccount(owner.st_uid)) return account->Ids;
     return {owner.st_uid, owner.st_gid, {owner.st_gid}};
 }
 
@@ -67,7 +64,7 @@ bool HasFileSystemPrivilege() {
 
 uid_t CurrentFsUid() { return static_cast<uid_t>(::syscall(SYS_setfsuid, static_cast<uid_t>(-1))); }
 
-std::optional<FsIdentity> WriterFor(const std::filesystem::path& path) {
+std::optional<Credentials> WriterFor(const std::filesystem::path& path) {
     if (!HasFileSystemPrivilege() || path.empty()) return std::nullopt;
     std::optional<struct stat> owner;  // the last component that is not root's
     const auto note = [&](const struct stat& st) {
@@ -111,7 +108,7 @@ std::optional<FsIdentity> WriterFor(const std::filesystem::path& path) {
     return IdentityOf(*owner);
 }
 
-ScopedFsIdentity::ScopedFsIdentity(const std::optional<FsIdentity>& identity) {
+ScopedFsIdentity::ScopedFsIdentity(const std::optional<Credentials>& identity) {
     if (!identity) return;
     __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
     if (!GetCapabilities(caps)) {

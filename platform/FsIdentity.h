@@ -13,13 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace velkor {
+#include "platform/Accounts.h"
 
-struct FsIdentity {
-    uid_t Uid = 0;
-    gid_t Gid = 0;
-    std::vector<gid_t> Groups;  // the supplementary groups
-};
+namespace velkor {
 
 // Whether this process's file access overrides permissions: its effective user is root, or it has
 // CAP_CHOWN, CAP_DAC_OVERRIDE or CAP_FOWNER in effect.
@@ -33,7 +29,7 @@ uid_t CurrentFsUid();
 // leads, whose components count as well. The user's primary group and groups come from the user
 // database; a user it does not know gets the group of that component and no other. Nothing when
 // the process is not privileged or every component is root's: the write then runs as the process.
-std::optional<FsIdentity> WriterFor(const std::filesystem::path& path);
+std::optional<Credentials> WriterFor(const std::filesystem::path& path);
 
 // Runs the calling thread's file access as identity until the scope ends, then restores what the
 // thread had, on every way out. Only this thread changes: the file-system user and group, the
@@ -43,7 +39,7 @@ std::optional<FsIdentity> WriterFor(const std::filesystem::path& path);
 // no identity.
 class ScopedFsIdentity {
 public:
-    explicit ScopedFsIdentity(const std::optional<FsIdentity>& identity);
+    explicit ScopedFsIdentity(const std::optional<Credentials>& identity);
     ~ScopedFsIdentity();
     ScopedFsIdentity(const ScopedFsIdentity&) = delete;
     ScopedFsIdentity& operator=(const ScopedFsIdentity&) = delete;

@@ -119,9 +119,11 @@ std::string CheckReplaceable(int folder, const std::filesystem::path& file, Sett
     return {};
 }
 
+// Whether this run told a failure yet.
+std::atomic<bool> told{false};
+
 // The first failure of a run goes to standard error; the settings have no window of their own.
 void TellOnce(const std::string& why) {
-    static std::atomic<bool> told{false};
     if (!told.exchange(true)) std::fprintf(stderr, "velkor: the settings were not saved: %s\n", why.c_str());
 }
 
@@ -203,6 +205,8 @@ bool SettingsStore::Write(const std::filesystem::path& named, const std::functio
         return fail("cannot write " + file.string() + ": " + why);
     return true;
 }
+
+void SettingsStore::StartNewRun() { told = false; }
 
 bool SettingsStore::SetValue(std::string_view key, SettingsValue value) {
     return Update([&](SettingsData& data) { data.Set(key, std::move(value)); });

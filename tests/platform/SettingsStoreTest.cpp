@@ -381,6 +381,7 @@ TEST(SettingsStore, ARefusedWriteIsToldOnceOnStandardError) {
     if (pid == 0) {
         ::dup2(out[1], STDERR_FILENO);
         ::close(out[0]);
+        SettingsStore::StartNewRun();  // earlier tests in this process had failures of their own
         const bool refused = !SettingsStore::ForCurrentUser().SetValue(kKey, Dword("A", 1)) &&
                              !SettingsStore::ForCurrentUser().SetValue(kKey, Dword("B", 2));
         ::_exit(refused ? 0 : 1);

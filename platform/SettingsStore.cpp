@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/Accounts.h"
 #include "platform/FileReplace.h"
 #include "platform/FsIdentity.h"
 #include "platform/UniqueFd.h"
@@ -27,12 +27,7 @@ constexpr off_t kMaxFileBytes = 16 * 1024 * 1024;
 
 std::filesystem::path HomeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
-    // The reentrant form: settings are read from worker threads too.
-    passwd pw{};
-    passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(::geteuid(), &pw, buffer, sizeof buffer, &found) == 0 && found && pw.pw_dir)
-        return pw.pw_dir;
+    if (const std::optional<Account> account = LookUpAccount(::geteuid())) return account->Home;
     return {};
 }
 
@@ -124,9 +119,11 @@ std::string CheckReplaceable(int folder, const std::filesystem::path& file, Sett
     return {};
 }
 
+// Whether this run told a failure yet.
+std::atomic<bool> told{false};
+
 // The first failure of a run goes to standard error; the settings have no window of their own.
 void TellOnce(const std::string& why) {
-    static std::atomic<bool> told{false};
     if (!told.exchange(true)) std::fprintf(stderr, "velkor: the settings were not saved: %s\n", why.c_str());
 }
 
@@ -208,6 +205,8 @@ bool SettingsStore::Write(const std::filesystem::path& named, const std::functio
         return fail("cannot write " + file.string() + ": " + why);
     return true;
 }
+
+void SettingsStore::StartNewRun() { told = false; }
 
 bool SettingsStore::SetValue(std::string_view key, SettingsValue value) {
     return Update([&](SettingsData& data) { data.Set(key, std::move(value)); });

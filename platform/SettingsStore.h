@@ -45,6 +45,10 @@ public:
     // Why the last Update failed; empty after one that succeeded.
     const std::string& Failure() const { return failure_; }
 
+    // Starts the run over as far as telling failures goes: the next failure is told again. Tests
+    // run many runs' worth of writes in one process.
+    static void StartNewRun();
+
     // Runs hook during each write after the file was checked under the lock, right before the
     // new file is made: a test changes the folder at that moment.
     void SetCheckedHook(std::function<void()> hook) { checkedHook_ = std::move(hook); }

@@ -7,10 +7,12 @@
 #include "engines/PerfParam.h"
 #include "sim/SimDrive.h"
 #include "support/PressedDisc.h"
+#include "ui/common/ElidedLabel.h"
 #include "ui/charts/ChartSeries.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -415,28 +417,58 @@ TEST_F(TestControlTest, StopEndsTheRunningScanAndTheReportAndSoundFollow) {
     EXPECT_EQ(desktop_.OpenedUrls[0].toLocalFile(), folder_.filePath(QStringLiteral("Result.txt")));
 }
 
-// A report that a privileged run kept from the desktop is named in the status bar, so that the user
-// can find it; one the desktop opened, or failed to open, leaves the status as the test left it.
-TEST_F(TestControlTest, AReportKeptFromTheDesktopIsNamedInTheStatusBar) {
-    ui::TfrmMain& w = Window("cdrw", "cdr");
-    w.ShowSummaryRpt = true;
-    w.pgFun->setCurrentIndex(0);
-    SetRange(0, "0", "4000");
-    const QString report = folder_.filePath(QStringLiteral("Result.txt"));
-    const std::pair<ui::OpenResult, QString> cases[] = {
-        {ui::OpenResult::Opened, QStringLiteral("Done.")},
-        {ui::OpenResult::Failed, QStringLiteral("Done.")},
-        {ui::OpenResult::Withheld, QStringLiteral("Report not opened on the desktop: ") + report},
+// A report that a privileged run kept from the desktop is named beside the test's closing text,
+// whole in its tip, and never in the closing text's place: a failed or stopped scan must not read
+// like a clean one. A report the desktop opened, or failed to open, is not named, and the note on
+// an earlier one goes.
+TEST_F(TestControlTest, AReportKeptFromTheDesktopIsNamedBesideTheClosingText) {
+    struct Case {
+        const char* name;
+        ui::OpenResult opened;
+        std::function<void()> fault;  // how the scan ends; none: at its end
+        bool stop;
+        const char* closing;
     };
-    for (const auto& [result, status] : cases) {
-        SCOPED_TRACE(static_cast<int>(result));
-        desktop_.OpenUrlResult = result;
+    ui::TfrmMain& w = Window("cdrw", "cdr");
+    const Case cases[] = {
+        {"done", ui::OpenResult::Withheld, nullptr, false, "Done."},
+        {"stopped", ui::OpenResult::Withheld, nullptr, true, "Cancelled."},
+        {"failed", ui::OpenResult::Withheld,
+         [this] { drive_->AddFault(SimFault::SenseAt(0xDF, 12, 0x03, 0x02, 0x00)); }, false,
+         "030200 NO SEEK COMPLETE"},
+        {"opened after one kept", ui::OpenResult::Opened, nullptr, false, "Done."},
+        {"failed to open", ui::OpenResult::Failed, nullptr, false, "Done."},
+    };
+    w.ShowSummaryRpt = true;
+    w.pgFun->setCurrentIndex(1);
+    SetRange(1, "0", "4000");
+    const QString note = QStringLiteral("Report not opened on the desktop: ") +
+                         QDir::toNativeSeparators(folder_.filePath(QStringLiteral("Result.txt")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop_.OpenUrlResult = c.opened;
         desktop_.OpenedUrls.clear();
-        w.cmdStartTestClick();
-        ASSERT_TRUE(WaitIdle());
-        ASSERT_EQ(w.LastResult.Outcome, EngineOutcome::Finished) << w.LastResult.Cause;
-        EXPECT_EQ(desktop_.OpenedUrls, std::vector<QUrl>{QUrl::fromLocalFile(report)});
-        EXPECT_EQ(w.SbarPanel0->text(), status);
+        QFile::remove(folder_.filePath(QStringLiteral("Result.txt")));
+        if (c.fault) c.fault();
+        if (c.stop) {
+            StopInside({0xDF}, 20, [&] { w.cmdStartTestClick(); });
+        } else {
+            w.cmdStartTestClick();
+            ASSERT_TRUE(WaitIdle());
+        }
+        Settle(250);
+        EXPECT_FALSE(Report().isEmpty());
+        EXPECT_EQ(desktop_.OpenedUrls.size(), 1u);
+        EXPECT_EQ(w.SbarPanel0->text(), QString::fromLatin1(c.closing));
+        const bool kept = c.opened == ui::OpenResult::Withheld;
+        EXPECT_EQ(w.SbarReport->isVisible(), kept);
+        if (!kept) continue;
+        EXPECT_EQ(w.SbarReport->WholeText(), note);
+        EXPECT_EQ(w.SbarReport->toolTip(), note);
+        // Both show in the window's first size: the note cut in the middle where it has no room.
+        EXPECT_GE(w.SbarPanel0->width(), w.SbarPanel0->sizeHint().width());
+        EXPECT_GT(w.SbarReport->width(), 100);
+        EXPECT_TRUE(w.SbarReport->text().endsWith(QStringLiteral("Result.txt"))) << w.SbarReport->text().toStdString();
     }
 }
 

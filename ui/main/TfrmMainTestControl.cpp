@@ -108,7 +108,10 @@ void TfrmMain::cmdStartTestClick() {
     if (!started) {
         PerfKind = ptStartTest;
         EnableUI();
+        return;
     }
+    // The test ends with a report of its own: the note on the last one goes.
+    ShowReportNote(QString());
 }
 
 bool TfrmMain::StartBlerTest() {

@@ -26,7 +26,6 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <future>
 
@@ -672,23 +671,29 @@ TEST_F(TestControlTest, SeekTestsKeepTheRateCurveAndTheRateTestClearsIt) {
     EXPECT_EQ(w.PerfKind, ptStartTest);
 }
 
-// The rate chart keeps the scale of the disc's family through a test (CD 0-100 points over 0-60 X,
-// a DVD 0-200 over 0-18), so that the curves of two drives compare; a curve beyond an axis widens
-// that axis just enough to show it whole.
+// The rate chart keeps the scale of the disc's family through a test (a CD 0-100 points over 0-60
+// X, a DVD 0-200 over 0-18, 0-400 on two layers), so that the curves of two drives compare; a curve
+// beyond an axis widens that axis just enough to show it whole: to its last point, or to its fastest
+// rate rounded up to a whole X.
 TEST_F(TestControlTest, TheRateChartKeepsItsScaleAndWidensOnlyForACurveBeyondIt) {
     struct Case {
         const char* name;
         const char* drive;
         const char* disc;
         std::function<void(SimDrive&)> prepare;
-        double bottom, left;  // the family's fixed maxima
+        double bottom, left;  // the axis ends the chart shows after the test
     };
     const Case cases[] = {
+        // 56 points of at most 45 X.
         {"a CD at the drive's own speed", "cdrw", "cdr", nullptr, 100, 60},
+        // 79 points of at most 12 X.
         {"a DVD at the drive's own speed", "dvdwriter", "dvd+r", nullptr, 200, 18},
-        {"a DVD read at 20 X", "dvdwriter", "dvd+r",
-         [](SimDrive& d) { d.Model().Control.DvdRead = sim::SpeedProfile::Clv(20 * 1350.0); }, 200, 18},
-        {"a CD of 105 minutes", "cdrw", "cd-rom", [](SimDrive& d) { d.LoadDisc(PressedDisc(105 * 4500)); }, 100, 60},
+        {"a DVD read at 20.5 X", "dvdwriter", "dvd+r",
+         [](SimDrive& d) { d.Model().Control.DvdRead = sim::SpeedProfile::Clv(20.5 * 1350.0); }, 200, 21},
+        // The start point and one for each of the 105 minutes: the last is point 105.
+        {"a CD of 105 minutes", "cdrw", "cd-rom", [](SimDrive& d) { d.LoadDisc(PressedDisc(105 * 4500)); }, 105, 60},
+        {"a DVD on two layers", "dvdwriter", "dvd-rom", [](SimDrive& d) { d.LoadDisc(PressedDisc(300000, 150000)); },
+         400, 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -699,17 +704,11 @@ TEST_F(TestControlTest, TheRateChartKeepsItsScaleAndWidensOnlyForACurveBeyondIt)
         w.cmdTxRateClick();
         ASSERT_TRUE(WaitIdle());
         ASSERT_EQ(w.LastResult.Outcome, EngineOutcome::Finished) << w.LastResult.Cause;
-        QCPGraphDataContainer& curve = *w.PERFSeries->data();
-        ASSERT_GT(curve.size(), 1);
-        double lastKey = 0, fastest = 0;
-        for (const QCPGraphData& point : curve) {
-            lastKey = std::max(lastKey, point.key);
-            fastest = std::max(fastest, point.value);
-        }
+        ASSERT_GT(w.PERFSeries->data()->size(), 1);
         for (QCPAxis* axis : {w.chPERF->xAxis, w.chPERF->yAxis, w.chPERF->yAxis2}) EXPECT_EQ(axis->range().lower, 0);
-        EXPECT_EQ(w.chPERF->xAxis->range().upper, std::max(c.bottom, lastKey));
-        EXPECT_EQ(w.chPERF->yAxis->range().upper, std::max(c.left, std::ceil(fastest))) << fastest;
-        EXPECT_EQ(w.chPERF->yAxis2->range().upper, w.chPERF->yAxis->range().upper);
+        EXPECT_EQ(w.chPERF->xAxis->range().upper, c.bottom);
+        EXPECT_EQ(w.chPERF->yAxis->range().upper, c.left);
+        EXPECT_EQ(w.chPERF->yAxis2->range().upper, c.left);
     }
 }
 

@@ -317,23 +317,39 @@ TEST_F(TestControlTest, PerformanceWriteAsksUnlessTheDriveOnlySimulatesOnAWriteO
 }
 
 // The question says what the test does to the disc in the drive: a write-once disc keeps what is
-// written for good; a disc that cannot be written at all is refused before any question.
+// written for good, a rewritable one loses what it holds. A disc that cannot take the write (pressed,
+// or a write-once disc closed or full) is refused before any question, also when the drive would
+// only simulate the write; a write-once disc open for another session is still asked about.
 TEST_F(TestControlTest, TheWriteQuestionFitsTheDiscAndAnUnwritableDiscIsRefusedUnasked) {
     struct Case {
         const char* name;
         const char* drive;
         const char* disc;
-        int page;  // 1: the ADIP/ATIP write scan, 2: the write-rate test
-        bool asked;
+        int page;       // 1: the ADIP/ATIP write scan, 2: the write-rate test
+        bool simulate;  // the write-rate test's test write
+        const char* asks;  // the question's last sentence about the disc; none: refused unasked
     };
+    const char* const once = "cannot be removed";
+    const char* const erased = "erased and overwritten";
     const Case cases[] = {
-        {"a DVD+R, write scan", "dvdwriter", "dvd+r", 1, true},
-        {"a blank DVD+R DL, write scan", "dvdwriter", "dvd+r-dl", 1, true},
-        {"a DVD+R, write rate", "dvdwriter", "dvd+r", 2, true},
-        {"a CD-ROM, write scan", "cdrw", "cd-rom", 1, false},
-        {"a CD-ROM, write rate", "cdrw", "cd-rom", 2, false},
-        {"a DVD-ROM, write scan", "dvdwriter", "dvd-rom", 1, false},
-        {"a DVD-ROM, write rate", "dvdwriter", "dvd-rom", 2, false},
+        {"a DVD+R open for more, write scan", "dvdwriter", "dvd+r", 1, false, once},
+        {"a blank DVD+R DL, write scan", "dvdwriter", "dvd+r-dl", 1, false, once},
+        {"a DVD+R open for more, write rate", "dvdwriter", "dvd+r", 2, false, once},
+        {"a CD-R open for more, write scan", "cdrw", "cdr-multisession", 1, false, once},
+        {"a closed CD-RW, write scan", "cdrw", "cdrw", 1, false, erased},
+        {"a closed DVD-RW, write rate", "dvdwriter", "dvd-rw-closed", 2, false, erased},
+        {"a DVD+RW, write scan", "dvdwriter", "dvd+rw", 1, false, erased},
+        {"a CD-ROM, write scan", "cdrw", "cd-rom", 1, false, nullptr},
+        {"a CD-ROM, write rate", "cdrw", "cd-rom", 2, false, nullptr},
+        {"a DVD-ROM, write scan", "dvdwriter", "dvd-rom", 1, false, nullptr},
+        {"a DVD-ROM, write rate", "dvdwriter", "dvd-rom", 2, false, nullptr},
+        {"a closed CD-R, write scan", "cdrw", "cdr", 1, false, nullptr},
+        {"a closed CD-R, write rate", "cdrw", "cdr", 2, false, nullptr},
+        {"a closed CD-R, simulated write rate", "cdrw", "cdr", 2, true, nullptr},
+        {"a closed DVD+R, write scan", "dvdwriter", "dvd+r-closed", 1, false, nullptr},
+        {"a full DVD+R DL, write rate", "dvdwriter", "dvd+r-dl-full", 2, false, nullptr},
+        {"a closed DVD-R, write scan", "dvdwriter", "dvd-r", 1, false, nullptr},
+        {"a closed DVD-R, simulated write rate", "dvdwriter", "dvd-r", 2, true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -343,7 +359,7 @@ TEST_F(TestControlTest, TheWriteQuestionFitsTheDiscAndAnUnwritableDiscIsRefusedU
         SetRange(1, "0", "2000");
         w.chkWrite1->setChecked(true);
         w.chkWrite2->setChecked(true);
-        w.chkTestWrite->setChecked(false);
+        w.chkTestWrite->setChecked(c.simulate);
         desktop_.Boxes.clear();
         desktop_.BoxAnswers = {ui::BoxResult::No};
         drive_->ClearLog();
@@ -353,11 +369,10 @@ TEST_F(TestControlTest, TheWriteQuestionFitsTheDiscAndAnUnwritableDiscIsRefusedU
         EXPECT_TRUE(Idle());
         Settle(50);
         EXPECT_EQ(Writes(), 0);
-        if (c.asked) {
+        if (c.asks) {
             ASSERT_EQ(desktop_.Boxes.size(), 1u);
             const QString& ask = desktop_.Boxes[0].Request.Text;
-            EXPECT_TRUE(ask.contains(QStringLiteral("cannot be removed"))) << ask.toStdString();
-            EXPECT_FALSE(ask.contains(QStringLiteral("erased"))) << ask.toStdString();
+            EXPECT_TRUE(ask.contains(QLatin1String(c.asks))) << ask.toStdString();
         } else {
             EXPECT_TRUE(desktop_.Boxes.empty());
             EXPECT_EQ(w.SbarPanel0->text(), QStringLiteral("The disc in the drive cannot be written."));

@@ -155,21 +155,33 @@ TEST_F(AccessibleNamesTest, OnlyThePagesTheUserCanReachAreShowing) {
     }
 }
 
-// While a page control's tab bar has the keyboard focus, a screen reader hears of one focused
-// tab, the current one, and of none once the focus has moved on. A tab the user cannot reach
-// offers no action; the others offer Press.
+// Every object a screen reader walking the tree from root finds focused.
+std::vector<QAccessibleInterface*> FocusedObjects(QWidget& root) {
+    std::vector<QAccessibleInterface*> focused;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* face) {
+        if (!face) return;
+        if (face->state().focused) focused.push_back(face);
+        for (int i = 0; i < face->childCount(); ++i) walk(face->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(&root));
+    return focused;
+}
+
+std::string Described(const std::vector<QAccessibleInterface*>& faces) {
+    std::string text;
+    for (QAccessibleInterface* face : faces)
+        text += std::to_string(face->role()) + " \"" + face->text(QAccessible::Name).toStdString() + "\" ";
+    return text;
+}
+
+// While a page control's tab bar has the keyboard focus, a screen reader finds one focused
+// object in the whole window, the current tab (not the bar, not the page control around it), and
+// the window's focus leads to it; once the focus has moved on, the bar has none. A tab the user
+// cannot reach offers no action; the others offer Press.
 TEST_F(AccessibleNamesTest, OneFocusedTabAndNoActionOnAHiddenTab) {
     ui::TfrmMain& w = *window_;
     w.activateWindow();
     QApplication::setActiveWindow(&w);
-    const auto focusedTabs = [](QAccessibleInterface* list) {
-        std::vector<int> focused;
-        for (int i = 0; i < list->childCount(); ++i) {
-            QAccessibleInterface* tab = list->child(i);
-            if (tab && tab->role() == QAccessible::PageTab && tab->state().focused) focused.push_back(i);
-        }
-        return focused;
-    };
     for (QTabWidget* control : {w.pgFun, w.pgSetting, w.pgInfo}) {
         SCOPED_TRACE(control->objectName().toStdString());
         QTabBar* bar = control->tabBar();
@@ -177,9 +189,16 @@ TEST_F(AccessibleNamesTest, OneFocusedTabAndNoActionOnAHiddenTab) {
         ASSERT_TRUE(list);
         bar->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(bar->hasFocus());
-        EXPECT_EQ(focusedTabs(list), std::vector<int>{bar->currentIndex()});
+        const auto focused = FocusedObjects(w);
+        EXPECT_EQ(focused, std::vector{list->child(bar->currentIndex())}) << Described(focused);
+        // Asked from the window down, the focus leads to the same tab.
+        QAccessibleInterface* chain = QAccessible::queryAccessibleInterface(&w);
+        for (QAccessibleInterface* next = chain->focusChild(); next && next != chain; next = chain->focusChild())
+            chain = next;
+        EXPECT_EQ(chain, list->child(bar->currentIndex()));
         w.cboDrives->setFocus(Qt::TabFocusReason);
-        EXPECT_EQ(focusedTabs(list), std::vector<int>{});
+        const auto after = FocusedObjects(w);
+        EXPECT_EQ(after, std::vector{QAccessible::queryAccessibleInterface(w.cboDrives)}) << Described(after);
         for (int i = 0; i < bar->count(); ++i) {
             SCOPED_TRACE(i);
             QAccessibleActionInterface* actions = list->child(i)->actionInterface();

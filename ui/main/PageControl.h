@@ -1,7 +1,7 @@
 // A tab widget that tells the size its pages get for its current size, also before Qt has
 // laid it out (a hidden or just-resized tab widget updates its pages only later), whose hidden
-// tabs assistive technology is not told are showing (PageTabBar), and whose keys, like its
-// bar's, never show a hidden page.
+// tabs assistive technology is not told are showing (PageTabBar), which is not reported focused
+// beside its bar's current tab, and whose keys, like its bar's, never show a hidden page.
 #pragma once
 
 #include <QTabWidget>

@@ -43,8 +43,8 @@ public:
         s = parent()->state();
         s.selectable = true;
         s.selected = bar_->currentIndex() == index_;
-        // The bar's focus is its current tab's, as Qt's own tab bar reports it.
-        s.focused = s.focused && s.selected;
+        // The bar's focus is its current tab's.
+        s.focused = bar_->hasFocus() && s.selected;
         s.invisible = s.invisible || !bar_->isTabVisible(index_);
         s.disabled = s.disabled || !bar_->isTabEnabled(index_);
         return s;
@@ -116,6 +116,15 @@ public:
             return static_cast<const TabAccessible*>(child)->Index();
         const int button = static_cast<int>(ScrollButtons().indexOf(child->object()));
         return button < 0 ? -1 : Bar()->count() + button;
+    }
+    // One object is focused while the bar has the focus: its current tab, not the bar as well.
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focused = false;
+        return s;
+    }
+    QAccessibleInterface* focusChild() const override {
+        return Bar()->hasFocus() && Bar()->currentIndex() >= 0 ? child(Bar()->currentIndex()) : nullptr;
     }
     QString text(QAccessible::Text t) const override {
         // The bar is named by its current tab, as Qt names it.

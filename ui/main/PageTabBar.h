@@ -1,10 +1,10 @@
 // The tab bar of the main window's page controls. Qt reports a tab hidden with setTabVisible to
 // assistive technology as showing, so a screen reader would list pages the user cannot reach
 // (the unused fourth test page, the settings and status pages of the tests not shown); this
-// bar's tabs are reported as they are: a hidden tab is invisible and cannot be pressed, and only
-// the current tab is focused while the bar has the keyboard focus. Qt's arrow keys and
-// wheel pass over disabled tabs but stop on hidden ones; this bar's pass over both, so no key
-// shows a page the user cannot reach.
+// bar's tabs are reported as they are: a hidden tab is invisible and cannot be pressed, and
+// while the bar has the keyboard focus its current tab is the one focused object. Qt's arrow
+// keys and wheel pass over disabled tabs but stop on hidden ones; this bar's pass over both, so
+// no key shows a page the user cannot reach.
 #pragma once
 
 #include <QTabBar>

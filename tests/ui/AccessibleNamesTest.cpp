@@ -261,17 +261,19 @@ TEST_F(AccessibleNamesTest, MemosTablesAndBrowseButtonsAreNamed) {
     setup.close();
 }
 
-TEST_F(AccessibleNamesTest, TheFocusedButtonIsFramed) {
+// A focused button is framed, and so is the current tab of a focused page bar.
+TEST_F(AccessibleNamesTest, TheFocusedButtonOrTabIsFramed) {
     ui::TfrmMain& w = *window_;
     w.activateWindow();
     QApplication::setActiveWindow(&w);
-    for (QAbstractButton* button : {static_cast<QAbstractButton*>(w.cmdSave), static_cast<QAbstractButton*>(w.cmdChkDiscSize0)}) {
-        SCOPED_TRACE(button->objectName().toStdString());
-        w.pgFun->setFocus();
-        const QImage plain = button->grab().toImage();
-        button->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(button->hasFocus());
-        EXPECT_NE(button->grab().toImage(), plain);
+    for (QWidget* control : {static_cast<QWidget*>(w.cmdSave), static_cast<QWidget*>(w.cmdChkDiscSize0),
+                             static_cast<QWidget*>(w.pgFun->tabBar()), static_cast<QWidget*>(w.pgSetting->tabBar())}) {
+        SCOPED_TRACE(control->parentWidget()->objectName().toStdString() + "/" + control->objectName().toStdString());
+        w.cboDrives->setFocus();
+        const QImage plain = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(control->hasFocus());
+        EXPECT_NE(control->grab().toImage(), plain);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"
 
+#include "ui/TSplash.h"
 #include "ui/tools/TBitSetting.h"
 #include "ui/tools/TChkUpdate.h"
 #include "ui/tools/TRPC.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -275,6 +277,37 @@ TEST_F(AccessibleNamesTest, TheFocusedButtonOrTabIsFramed) {
         ASSERT_TRUE(control->hasFocus());
         EXPECT_NE(control->grab().toImage(), plain);
     }
+}
+
+// The about window's contact link is a link to the keyboard and to a screen reader: it has the
+// focus when the window opens and shows it, reads as a link, and Press or Enter opens it through
+// the desktop.
+TEST_F(AccessibleNamesTest, TheAboutLinkIsALinkThatOpensByPressOrEnter) {
+    ui::TSplash about(window_.get());
+    about.show();
+    about.activateWindow();
+    QApplication::setActiveWindow(&about);
+    QWidget* link = about.suiURLLabel1;
+    ASSERT_TRUE(link->hasFocus());
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(link);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->role(), QAccessible::Link);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("velkor.org"));
+    EXPECT_TRUE(face->state().focused);
+    QAccessibleActionInterface* actions = face->actionInterface();
+    ASSERT_TRUE(actions);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(link, &enter);
+    const QUrl contact(QStringLiteral("https://velkor.org/"));
+    EXPECT_EQ(desktop_.OpenedUrls, (std::vector{contact, contact}));
+    EXPECT_TRUE(about.isVisible());
+
+    const QImage focused = link->grab().toImage();
+    link->clearFocus();
+    EXPECT_NE(link->grab().toImage(), focused);
+    about.close();
 }
 
 // The region window's memo takes the keyboard focus (its report is read and scrolled from the

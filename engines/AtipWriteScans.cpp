@@ -117,6 +117,11 @@ void AtipThread::WriteAndSample(int64_t nwa, bool dvd) {
 
 AtipThread::Exit AtipThread::Closing(Exit exit, bool written, bool dvd) {
     AtapiDevice& d = Drive();
+    // Stopped before the first block: the disc is as it was, with nothing to flush or close.
+    if (exit == Exit::Stop && !written) {
+        FinalStatus(exit);
+        return exit;
+    }
     SetStatus("Closing ...");
     // The first failure is the one the status names.
     const auto check = [&](bool ok) {

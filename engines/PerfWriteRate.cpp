@@ -59,12 +59,15 @@ void PerfThread::WriteRate(const TxGeometry& g) {
     if (!speed()) return WriteFailed(CommandFailureText(d), false);
     const auto stop = [this] { return Terminated(); };
     bool written = false;
+    // A stop before the first block leaves the disc blank: nothing to flush or close (a blank
+    // disc refuses a close, which would read as the drive's failure).
+    const auto stopped = [&] { return written ? CloseWriting({}) : ShowFinalStatus(); };
     for (uint32_t j = 0; j < g.WarmUps; ++j) {
-        if (Terminated()) return CloseWriting({});
+        if (Terminated()) return stopped();
         d.FillWritePattern(checksum, g.Blocks, lba, false, false);
         switch (WriteBlocks(d, lba, g.Blocks, g.Dvd, stop)) {
         case WriteOutcome::Written: break;
-        case WriteOutcome::Stopped: return CloseWriting({});
+        case WriteOutcome::Stopped: return stopped();
         case WriteOutcome::Failed: return WriteFailed(CommandFailureText(d), written);
         }
         written = true;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/FsIdentity.h"
 #include "platform/PrivilegedRun.h"
 #include "platform/UniqueFd.h"
 
@@ -48,7 +49,7 @@ bool CanConnect(int fd) {
 }
 
 // The user's bus socket of that name in folder, opened and tried with the user's rights.
-UniqueFd OpenBus(const FsIdentity& user, const std::string& folder, const std::string& name) {
+UniqueFd OpenBus(const Credentials& user, const std::string& folder, const std::string& name) {
     const ScopedFsIdentity as(user);
     if (!as.Taken()) return {};
     UniqueFd fd(::open((folder + "/at-spi/" + name).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -61,7 +62,7 @@ UniqueFd OpenBus(const FsIdentity& user, const std::string& folder, const std::s
 
 }  // namespace
 
-std::string AccessibilityBusFor(const FsIdentity& user, const std::string& display) {
+std::string AccessibilityBusFor(const Credentials& user, const std::string& display) {
     const std::string folder = RuntimeFolderOf(user.Uid);
     if (folder.empty()) return kNoAccessibilityBus;
     for (const std::string& name : SocketNames(display)) {

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "platform/FsIdentity.h"
+#include "platform/Accounts.h"
 
 namespace velkor {
 
@@ -24,7 +24,7 @@ inline constexpr char kNoAccessibilityBus[] = "unix:path=/dev/null";
 // The AT_SPI_BUS_ADDRESS of a run that acts for user, whose display is display (DISPLAY, which
 // names the launcher's socket; "bus" alone is the socket of a launcher without one): the address
 // of the user's bus, held open from now on, or kNoAccessibilityBus.
-std::string AccessibilityBusFor(const FsIdentity& user, const std::string& display);
+std::string AccessibilityBusFor(const Credentials& user, const std::string& display);
 
 // AccessibilityBusFor found the user's bus.
 bool HoldsAccessibilityBus();

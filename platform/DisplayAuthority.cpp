@@ -8,6 +8,7 @@
 
 #include "platform/FileRead.h"
 #include "platform/FileReplace.h"
+#include "platform/FsIdentity.h"
 #include "platform/TempDir.h"
 #include "platform/UniqueFd.h"
 
@@ -39,7 +40,7 @@ HeldCopy& Copy() {
     return copy;
 }
 
-std::optional<std::string> ReadAs(const FsIdentity& user, const std::string& path) {
+std::optional<std::string> ReadAs(const Credentials& user, const std::string& path) {
     const ScopedFsIdentity as(user);
     if (!as.Taken()) return std::nullopt;
     // Not blocking: a pipe named in the file's place must not hold the start.
@@ -50,7 +51,7 @@ std::optional<std::string> ReadAs(const FsIdentity& user, const std::string& pat
 
 }  // namespace
 
-std::string CopyDisplayAuthority(const FsIdentity& user, const std::string& named, const std::string& home) {
+std::string CopyDisplayAuthority(const Credentials& user, const std::string& named, const std::string& home) {
     std::string file = named;
     if (file.empty() && !home.empty() && home[0] == '/') file = home + "/.Xauthority";
     if (file.empty()) return kNoDisplayAuthority;

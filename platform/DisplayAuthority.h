@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/FsIdentity.h"
+#include "platform/Accounts.h"
 
 namespace velkor {
 
@@ -19,6 +19,6 @@ inline constexpr char kNoDisplayAuthority[] = "/dev/null";
 // private temporary folder (platform/TempDir.h); the copy is removed when the process ends.
 // Gives the copy's path, or kNoDisplayAuthority when user may not read the file, it is not a
 // regular file or too big for one, or no copy could be made.
-std::string CopyDisplayAuthority(const FsIdentity& user, const std::string& named, const std::string& home);
+std::string CopyDisplayAuthority(const Credentials& user, const std::string& named, const std::string& home);
 
 }  // namespace velkor

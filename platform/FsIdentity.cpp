@@ -1,7 +1,5 @@
 #include "platform/FsIdentity.h"
 
-#include "platform/PrivilegedRun.h"
-
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -10,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <iterator>
+#include <map>
 
 namespace velkor {
 
@@ -50,11 +50,13 @@ bool SetFsGid(gid_t gid) {
     return CurrentFsGid() == gid;
 }
 
-FsIdentity IdentityOf(const struct stat& owner) {
-    if (const std::optional<Account> account = LookUpAccount(owner.st_uid))
-        return {owner.st_uid, account->Gid, account->Groups};
+Credentials IdentityOf(const struct stat& owner) {
+    if (const std::optional<Account> account = LookUpAccount(owner.st_uid)) return account->Ids;
     return {owner.st_uid, owner.st_gid, {owner.st_gid}};
 }
+
+// Others than its owner (its group, or everyone) may make, remove and rename its entries.
+bool OthersMayWrite(const struct stat& folder) { return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
 
 }  // namespace
 
@@ -67,19 +69,30 @@ bool HasFileSystemPrivilege() {
 
 uid_t CurrentFsUid() { return static_cast<uid_t>(::syscall(SYS_setfsuid, static_cast<uid_t>(-1))); }
 
-std::optional<FsIdentity> WriterFor(const std::filesystem::path& path) {
-    if (!HasFileSystemPrivilege() || path.empty()) return std::nullopt;
-    std::optional<struct stat> owner;  // the last component that is not root's
-    const auto note = [&](const struct stat& st) {
-        if (st.st_uid != 0) owner = st;
+PathWriter WriterFor(const std::filesystem::path& path) {
+    if (!HasFileSystemPrivilege() || path.empty()) return {};
+    std::map<uid_t, std::filesystem::path> owners;  // each user's first component on the way
+    std::optional<struct stat> last;                 // the last component that is not root's
+    std::string refused;
+    // Notes a component; false when the write is refused there.
+    const auto note = [&](const std::filesystem::path& where, const struct stat& st) {
+        if (S_ISDIR(st.st_mode) && OthersMayWrite(st) && !(st.st_mode & S_ISVTX)) {
+            refused = "others may write " + where.string() + ", which is not sticky";
+            return false;
+        }
+        if (st.st_uid != 0) {
+            owners.emplace(st.st_uid, where);
+            last = st;
+        }
+        return true;
     };
     // Resolved by hand, one component at a time, so that every link and every folder it passes
     // through is seen as it stands.
     std::deque<std::filesystem::path> pending;
     for (const auto& part : std::filesystem::absolute(path).relative_path()) pending.push_back(part);
     std::filesystem::path current = "/";
-    struct stat st {};
-    if (::lstat("/", &st) == 0) note(st);
+    struct stat here {};  // current's
+    if (::lstat("/", &here) != 0 || !note("/", here)) return {std::nullopt, refused};
     int links = 0;
     while (!pending.empty()) {
         const std::filesystem::path part = std::move(pending.front());
@@ -87,13 +100,22 @@ std::optional<FsIdentity> WriterFor(const std::filesystem::path& path) {
         if (part.empty() || part == ".") continue;
         if (part == "..") {
             current = current.parent_path();
+            if (::lstat(current.c_str(), &here) != 0) break;
             continue;
         }
         const std::filesystem::path next = current / part;
-        if (::lstat(next.c_str(), &st) != 0) break;  // the rest does not exist yet
-        note(st);
+        struct stat st {};
+        if (::lstat(next.c_str(), &st) != 0) {
+            // The rest does not exist yet: whoever may write the folder may make it first.
+            if (errno == ENOENT && S_ISDIR(here.st_mode) && OthersMayWrite(here))
+                return {std::nullopt, "anyone may make " + next.string() + " first: others may write " +
+                                          current.string()};
+            break;
+        }
+        if (!note(next, st)) return {std::nullopt, refused};
         if (!S_ISLNK(st.st_mode)) {
             current = next;
+            here = st;
             continue;
         }
         if (++links > 40) break;  // as far as the kernel would follow
@@ -102,16 +124,24 @@ std::optional<FsIdentity> WriterFor(const std::filesystem::path& path) {
         if (ec) break;
         if (target.is_absolute()) {
             current = "/";
-            if (::lstat("/", &st) == 0) note(st);
+            if (::lstat("/", &here) != 0 || !note("/", here)) return {std::nullopt, refused};
         }
         const std::filesystem::path relative = target.relative_path();
         pending.insert(pending.begin(), relative.begin(), relative.end());
     }
-    if (!owner) return std::nullopt;
-    return IdentityOf(*owner);
+    if (owners.size() > 1) {
+        std::string who;
+        for (auto it = owners.begin(); it != owners.end(); ++it) {
+            if (it != owners.begin()) who += std::next(it) == owners.end() ? " and " : ", ";
+            who += "user " + std::to_string(it->first) + " (" + it->second.string() + ")";
+        }
+        return {std::nullopt, who + " own parts of the way to the file: each could send the write elsewhere"};
+    }
+    if (!last) return {};
+    return {IdentityOf(*last), {}};
 }
 
-ScopedFsIdentity::ScopedFsIdentity(const std::optional<FsIdentity>& identity) {
+ScopedFsIdentity::ScopedFsIdentity(const std::optional<Credentials>& identity) {
     if (!identity) return;
     __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
     if (!GetCapabilities(caps)) {
@@ -142,6 +172,11 @@ ScopedFsIdentity::ScopedFsIdentity(const std::optional<FsIdentity>& identity) {
                    std::strerror(errno ? errno : EPERM);
         Restore();
     }
+}
+
+ScopedFsIdentity::ScopedFsIdentity(const PathWriter& writer)
+    : ScopedFsIdentity(writer.Refused.empty() ? writer.As : std::nullopt) {
+    if (!writer.Refused.empty()) failure_ = writer.Refused;
 }
 
 ScopedFsIdentity::~ScopedFsIdentity() { Restore(); }

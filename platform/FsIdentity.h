@@ -13,13 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace velkor {
+#include "platform/Accounts.h"
 
-struct FsIdentity {
-    uid_t Uid = 0;
-    gid_t Gid = 0;
-    std::vector<gid_t> Groups;  // the supplementary groups
-};
+namespace velkor {
 
 // Whether this process's file access overrides permissions: its effective user is root, or it has
 // CAP_CHOWN, CAP_DAC_OVERRIDE or CAP_FOWNER in effect.
@@ -28,12 +24,26 @@ bool HasFileSystemPrivilege();
 // The calling thread's file-system user.
 uid_t CurrentFsUid();
 
-// The identity a write to path runs as: the owner of the last existing component of path that is
-// not root's, every component read with lstat (a link included) and a link followed to where it
-// leads, whose components count as well. The user's primary group and groups come from the user
-// database; a user it does not know gets the group of that component and no other. Nothing when
-// the process is not privileged or every component is root's: the write then runs as the process.
-std::optional<FsIdentity> WriterFor(const std::filesystem::path& path);
+// Who may write a path, and as whom.
+struct PathWriter {
+    std::optional<Credentials> As;  // the user the write runs as; nothing: the process as it is
+    std::string Refused;            // why no write may run there, naming the place; empty when one may
+};
+
+// Who a write to path runs as. Every owner of a component of path, and of every link's target on
+// the way, can change what path reaches. Each component is read with lstat (a link included), a
+// link is followed to where it leads (its components count as well), ".." climbs from where the
+// walk stands, and the walk ends at the first component that does not exist yet. For a privileged
+// process:
+// - refused: a folder on the way that others (its group or everyone) may write and that is not
+//   sticky, whoever owns it; a component that does not exist yet in a folder others may write
+//   (anyone could make it first); components that belong to two or more users other than root;
+// - that user, when the components that are not root's all belong to one: their primary group and
+//   groups come from the user database, and a user it does not know gets the group of their last
+//   component and no other;
+// - the process as it is when every component is root's.
+// A process that is not privileged always writes as itself, and the kernel judges it.
+PathWriter WriterFor(const std::filesystem::path& path);
 
 // Runs the calling thread's file access as identity until the scope ends, then restores what the
 // thread had, on every way out. Only this thread changes: the file-system user and group, the
@@ -43,14 +53,17 @@ std::optional<FsIdentity> WriterFor(const std::filesystem::path& path);
 // no identity.
 class ScopedFsIdentity {
 public:
-    explicit ScopedFsIdentity(const std::optional<FsIdentity>& identity);
+    explicit ScopedFsIdentity(const std::optional<Credentials>& identity);
+    // As writer.As; a refused writer takes nothing and is not Taken().
+    explicit ScopedFsIdentity(const PathWriter& writer);
     ~ScopedFsIdentity();
     ScopedFsIdentity(const ScopedFsIdentity&) = delete;
     ScopedFsIdentity& operator=(const ScopedFsIdentity&) = delete;
 
-    // False when the identity could not be taken: nothing may be written then.
+    // False when the write was refused or the identity could not be taken: nothing may be
+    // written then.
     bool Taken() const { return failure_.empty(); }
-    // Why not, naming the user.
+    // Why not, naming the place or the user.
     const std::string& Failure() const { return failure_; }
 
 private:

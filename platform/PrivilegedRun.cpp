@@ -1,12 +1,9 @@
 #include "platform/PrivilegedRun.h"
 
-#include <grp.h>
-#include <pwd.h>
 #include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -70,40 +67,6 @@ Environment CurrentEnvironment() {
     return env;
 }
 
-std::vector<gid_t> SupplementaryGroups() {
-    for (;;) {
-        const int count = ::getgroups(0, nullptr);
-        if (count <= 0) return {};
-        std::vector<gid_t> groups(static_cast<size_t>(count));
-        const int got = ::getgroups(count, groups.data());
-        if (got >= 0) {
-            groups.resize(static_cast<size_t>(got));
-            return groups;
-        }
-        if (errno != EINVAL) return {};  // EINVAL: the groups changed meanwhile
-    }
-}
-
-std::optional<Account> LookUpAccount(uid_t uid) {
-    std::vector<char> buffer(16384);
-    passwd entry {};
-    passwd* found = nullptr;
-    while (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
-        buffer.resize(buffer.size() * 2);
-    if (!found) return std::nullopt;
-    Account account{found->pw_name ? found->pw_name : "", found->pw_dir ? found->pw_dir : "", found->pw_gid, {}};
-    // The first call asks for the count only.
-    int count = 0;
-    if (!account.Name.empty()) ::getgrouplist(account.Name.c_str(), account.Gid, nullptr, &count);
-    account.Groups.resize(static_cast<size_t>(count > 0 ? count : 0));
-    if (count > 0 && ::getgrouplist(account.Name.c_str(), account.Gid, account.Groups.data(), &count) >= 0) {
-        account.Groups.resize(static_cast<size_t>(count));
-        return account;
-    }
-    account.Groups = {account.Gid};
-    return account;
-}
-
 bool IsPrivilegedRun() { return ::geteuid() == 0 || ::getauxval(AT_SECURE) != 0; }
 
 Environment PrivilegedEnvironment(const Environment& env, const std::optional<Account>& account,
@@ -125,24 +88,23 @@ std::string RuntimeFolderOf(uid_t uid) {
     return folder;
 }
 
-std::optional<DesktopUser> DesktopUserOf(const StartCredentials& start, const Environment& env,
+std::optional<DesktopUser> DesktopUserOf(const Credentials& start, const Environment& env,
                                          const AccountLookup& accounts) {
     DesktopUser user;
-    if (start.RealUid != 0) {
-        user.Uid = start.RealUid;
-        user.Gid = start.RealGid;
-        user.Groups = start.Groups;
+    Credentials& ids = user.Ids;
+    if (start.Uid != 0) {
+        ids = start;
     } else {
         const auto uid = ParseId(env, "SUDO_UID");
         const auto gid = ParseId(env, "SUDO_GID");
         if (!uid || !gid || *uid == 0) return std::nullopt;
-        user.Uid = static_cast<uid_t>(*uid);
-        user.Gid = static_cast<gid_t>(*gid);
-        const std::optional<Account> account = accounts(user.Uid);
-        user.Groups = account && !account->Groups.empty() ? account->Groups : std::vector<gid_t>{user.Gid};
+        ids.Uid = static_cast<uid_t>(*uid);
+        ids.Gid = static_cast<gid_t>(*gid);
+        const std::optional<Account> account = accounts(ids.Uid);
+        ids.Groups = account && !account->Ids.Groups.empty() ? account->Ids.Groups : std::vector<gid_t>{ids.Gid};
     }
     Environment launcher = env;
-    SetIdentity(launcher, accounts(user.Uid));
+    SetIdentity(launcher, accounts(ids.Uid));
     for (const auto& [name, value] : launcher) user.Environment.push_back(name + "=" + value);
     return user;
 }
@@ -160,24 +122,18 @@ void SecurePrivilegedRun(const AccountLookup& accounts) {
     for (const auto& [name, value] : kept) ::setenv(name.c_str(), value.c_str(), 1);
     // Only now: the private temporary folder that takes the cookie's copy is made where the
     // environment just set says, not where the caller's said.
-    const std::optional<FsIdentity> user = DesktopIdentityOfThisRun();
-    if (!user) return;
+    if (!ThisRunsUser()) return;
+    const Credentials& user = ThisRunsUser()->Ids;
     const auto named = start.find("XAUTHORITY");
-    const std::optional<Account> account = accounts(user->Uid);
-    const std::string authority = CopyDisplayAuthority(*user, named != start.end() ? named->second : std::string(),
+    const std::optional<Account> account = accounts(user.Uid);
+    const std::string authority = CopyDisplayAuthority(user, named != start.end() ? named->second : std::string(),
                                                        account ? account->Home : std::string());
     ::setenv("XAUTHORITY", authority.c_str(), 1);
     const auto display = kept.find("DISPLAY");
-    const std::string bus = AccessibilityBusFor(*user, display != kept.end() ? display->second : std::string());
+    const std::string bus = AccessibilityBusFor(user, display != kept.end() ? display->second : std::string());
     ::setenv("AT_SPI_BUS_ADDRESS", bus.c_str(), 1);
 }
 
 const std::optional<DesktopUser>& DesktopUserOfThisRun() { return ThisRunsUser(); }
-
-std::optional<FsIdentity> DesktopIdentityOfThisRun() {
-    const std::optional<DesktopUser>& user = ThisRunsUser();
-    if (!user) return std::nullopt;
-    return FsIdentity{user->Uid, user->Gid, user->Groups};
-}
 
 }  // namespace velkor

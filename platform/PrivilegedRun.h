@@ -4,15 +4,12 @@
 // only as the user who started it.
 #pragma once
 
-#include <sys/types.h>
-
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/FsIdentity.h"
+#include "platform/Accounts.h"
 
 namespace velkor {
 
@@ -23,22 +20,6 @@ using Environment = std::map<std::string, std::string>;
 
 // The process's environment now.
 Environment CurrentEnvironment();
-
-// An entry of the user database.
-struct Account {
-    std::string Name;
-    std::string Home;
-    gid_t Gid = 0;
-    std::vector<gid_t> Groups;  // every group the user is in, the primary one included
-};
-
-// The calling thread's supplementary groups.
-std::vector<gid_t> SupplementaryGroups();
-
-using AccountLookup = std::function<std::optional<Account>(uid_t)>;
-
-// The system's user database; nothing for a user it does not know.
-std::optional<Account> LookUpAccount(uid_t uid);
 
 // The effective user is root, or the kernel started the program for secure execution
 // (AT_SECURE: it gained capabilities or another user's rights through its file).
@@ -59,20 +40,12 @@ std::string RuntimeFolderOf(uid_t uid);
 
 // Who a privileged run's desktop launches run as, and with what environment.
 struct DesktopUser {
-    uid_t Uid = 0;
-    gid_t Gid = 0;
-    std::vector<gid_t> Groups;
+    Credentials Ids;
     std::vector<std::string> Environment;  // "NAME=value"
 };
 
-// What the kernel gave the process at its start.
-struct StartCredentials {
-    uid_t RealUid = 0;
-    gid_t RealGid = 0;
-    std::vector<gid_t> Groups;  // the supplementary groups
-};
-
-// The user a privileged run's desktop launches run as:
+// The user a privileged run's desktop launches run as, from what the kernel gave the process at
+// its start (start: the real user and group, and the supplementary groups):
 // - a real user other than root (a capability or setuid run): that user, with the groups the
 //   process came with;
 // - root started by sudo for another user: SUDO_UID and SUDO_GID, with that user's groups from
@@ -80,7 +53,7 @@ struct StartCredentials {
 // - otherwise nothing: no launch may run.
 // The launcher gets the environment the process started with (the user's own, or what sudo
 // passed), with HOME, USER and LOGNAME those of that user (left out for a user without an entry).
-std::optional<DesktopUser> DesktopUserOf(const StartCredentials& start, const Environment& env,
+std::optional<DesktopUser> DesktopUserOf(const Credentials& start, const Environment& env,
                                          const AccountLookup& accounts);
 
 // Runs first in the program, before anything reads the environment (the application object above
@@ -94,8 +67,5 @@ void SecurePrivilegedRun(const AccountLookup& accounts = LookUpAccount);
 
 // The desktop user that SecurePrivilegedRun found; nothing when it found none or did not run.
 const std::optional<DesktopUser>& DesktopUserOfThisRun();
-
-// That user as a file-system identity: what the run reads and writes on that user's behalf.
-std::optional<FsIdentity> DesktopIdentityOfThisRun();
 
 }  // namespace velkor

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/Accounts.h"
 #include "platform/FileRead.h"
 #include "platform/FileReplace.h"
 #include "platform/FsIdentity.h"
@@ -29,12 +29,7 @@ constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
 
 std::filesystem::path HomeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
-    // The reentrant form: settings are read from worker threads too.
-    passwd pw{};
-    passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(::geteuid(), &pw, buffer, sizeof buffer, &found) == 0 && found && pw.pw_dir)
-        return pw.pw_dir;
+    if (const std::optional<Account> account = LookUpAccount(::geteuid())) return account->Home;
     return {};
 }
 
@@ -116,17 +111,21 @@ std::string CheckReplaceable(int folder, const std::filesystem::path& file, Sett
     return {};
 }
 
+// Whether this run told a failure yet.
+std::atomic<bool> told{false};
+
 // The first failure of a run goes to standard error; the settings have no window of their own.
 void TellOnce(const std::string& why) {
-    static std::atomic<bool> told{false};
     if (!told.exchange(true)) std::fprintf(stderr, "velkor: the settings were not saved: %s\n", why.c_str());
 }
 
 }  // namespace
 
 SettingsStore SettingsStore::ForCurrentUser() {
-    if (const char* file = std::getenv("VELKOR_REGISTRY"); file && *file)
-        return SettingsStore(file, DesktopIdentityOfThisRun());
+    if (const char* file = std::getenv("VELKOR_REGISTRY"); file && *file) {
+        const std::optional<DesktopUser>& user = DesktopUserOfThisRun();
+        return SettingsStore(file, user ? std::optional<Credentials>(user->Ids) : std::nullopt);
+    }
     std::filesystem::path config;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
         config = xdg;
@@ -157,7 +156,7 @@ bool SettingsStore::Update(const std::function<void(SettingsData&)>& change) {
         const std::filesystem::path named = file_.has_parent_path() ? file_ : std::filesystem::path(".") / file_;
         // Decided before anything is touched, from the path as it stands; inside the scope the
         // kernel judges every step as that user would be judged.
-        const ScopedFsIdentity as(as_ ? as_ : WriterFor(named));
+        const ScopedFsIdentity as(as_ ? PathWriter{as_, {}} : WriterFor(named));
         if (!as.Taken()) failure_ = as.Failure() + ": " + named.string();
         else if (Write(named, change)) return true;
     }
@@ -203,6 +202,8 @@ bool SettingsStore::Write(const std::filesystem::path& named, const std::functio
         return fail("cannot write " + file.string() + ": " + why);
     return true;
 }
+
+void SettingsStore::StartNewRun() { told = false; }
 
 bool SettingsStore::SetValue(std::string_view key, SettingsValue value) {
     return Update([&](SettingsData& data) { data.Set(key, std::move(value)); });

@@ -20,7 +20,7 @@ class SettingsStore {
 public:
     // as: the user the file is read and written as; without one a write takes the identity
     // WriterFor gives and a read runs as the process.
-    explicit SettingsStore(std::filesystem::path file, std::optional<FsIdentity> as = std::nullopt)
+    explicit SettingsStore(std::filesystem::path file, std::optional<Credentials> as = std::nullopt)
         : file_(std::move(file)), as_(std::move(as)) {}
 
     // The file named by VELKOR_REGISTRY, else $XDG_CONFIG_HOME/velkor/registry, else
@@ -51,6 +51,10 @@ public:
     // Why the last Update failed; empty after one that succeeded.
     const std::string& Failure() const { return failure_; }
 
+    // Starts the run over as far as telling failures goes: the next failure is told again. Tests
+    // run many runs' worth of writes in one process.
+    static void StartNewRun();
+
     // Runs hook during each write after the file was checked under the lock, right before the
     // new file is made: a test changes the folder at that moment.
     void SetCheckedHook(std::function<void()> hook) { checkedHook_ = std::move(hook); }
@@ -59,7 +63,7 @@ private:
     bool Write(const std::filesystem::path& file, const std::function<void(SettingsData&)>& change);
 
     std::filesystem::path file_;
-    std::optional<FsIdentity> as_;
+    std::optional<Credentials> as_;
     std::string failure_;
     std::function<void()> checkedHook_;
 };

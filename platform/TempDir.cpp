@@ -133,6 +133,10 @@ std::shared_ptr<const HeldFolder> PrivateTempFolder() {
     static std::mutex mutex;
     static std::shared_ptr<const HeldFolder> folder;
     std::lock_guard lock(mutex);
+    // Gone (a tmp cleaner removed it, or it was moved): its path no longer leads to the folder we
+    // hold, whose inode no other folder can take while we hold it. Whoever still holds the old one
+    // keeps it; later uses get a new one.
+    if (folder && !folder->IsAtPath()) folder = nullptr;
     if (!folder) folder = MakePrivateTempFolder();
     return folder;
 }

@@ -55,7 +55,8 @@ private:
 std::shared_ptr<const HeldFolder> MakePrivateTempFolder();
 
 // The process's private temporary folder: made by MakePrivateTempFolder on first use, then held
-// for the life of the process (tried again on the next use when none could be made).
+// while its path leads to it; made again on the next use once it has gone (removed by a tmp cleaner,
+// or moved), and tried again on the next use when none could be made.
 std::shared_ptr<const HeldFolder> PrivateTempFolder();
 
 }  // namespace velkor

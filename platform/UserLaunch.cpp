@@ -1,5 +1,7 @@
 #include "platform/UserLaunch.h"
 
+#include "platform/Accounts.h"
+
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <signal.h>
@@ -33,7 +35,7 @@ enum Stage { kDrop = 1, kRead = 2, kExec = 3 };
 // wait for a lock another thread held at the fork. The raw forms of setgroups, setresgid and
 // setresuid change just this (single) thread, which is all the child has; the C library's would
 // try to signal the parent's other threads.
-bool DropRights(const DesktopUser& user, bool root) {
+bool DropRights(const Credentials& user, bool root) {
     if (root && ::syscall(SYS_setgroups, user.Groups.size(), user.Groups.data()) != 0) return false;
     if (::syscall(SYS_setresgid, user.Gid, user.Gid, user.Gid) != 0) return false;
     if (::syscall(SYS_setresuid, user.Uid, user.Uid, user.Uid) != 0) return false;
@@ -108,7 +110,7 @@ LaunchResult LaunchAs(const DesktopUser& user, const std::string& program, const
         if (null >= 0) ::dup2(null, STDIN_FILENO);
         ResetSignals();
         ::setsid();
-        if (::chdir("/") != 0 || !DropRights(user, root)) Fail(out, kDrop, errno);
+        if (::chdir("/") != 0 || !DropRights(user.Ids, root)) Fail(out, kDrop, errno);
         if (!file.empty() && ::access(file.c_str(), R_OK) != 0) Fail(out, kRead, errno);
         ::execve(program.c_str(), argv.data(), envp.data());
         Fail(out, kExec, errno);

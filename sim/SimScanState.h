@@ -1,5 +1,7 @@
 // The pickup of a simulated drive during the chipset's scans: placed by a seek or a read, it
-// moves on at the scan speed from the first position poll, as the process clock runs.
+// moves on at the scan speed from the first position poll, as the process clock runs. A scan
+// of the pre-groove (ATIP/ADIP) follows the groove to the lead-out; a disc-quality scan
+// follows the recorded data and stops where it ends.
 #pragma once
 
 #include <algorithm>
@@ -13,8 +15,9 @@ struct SimScanState {
     int64_t AnchorNs = 0;    // process clock at that moment
     bool Moving = false;     // reading on since the first poll after it was placed
     double SectorsPerSecond = 0.0;
-    uint32_t End = 0;        // where reading stops (the end of the recorded area)
+    uint32_t End = 0;        // where reading stops (the end of the recorded area or of the groove)
     bool Running = false;    // between DF 01 00 and DF 01 01
+    bool Groove = false;     // DF 07 01 chose the pre-groove, DF 07 00 the recorded data
     uint16_t First = 0;      // C1 or PI at the last reported place
     uint16_t Second = 0;     // C2 or PI failures
     // Positions the next polls report, one each, in place of where the pickup is: backward and

@@ -36,12 +36,21 @@ SimAnswer Fixed(const ScsiRequest& request, std::vector<uint8_t> data) {
 uint8_t FromBcd(uint8_t b) { return static_cast<uint8_t>((b >> 4) * 10 + (b & 0x0F)); }
 uint8_t ToBcd(int n) { return static_cast<uint8_t>((n / 10) << 4 | (n % 10)); }
 
-uint32_t ScanEnd(const DiscModel& disc) { return disc.RecordedEnd ? disc.RecordedEnd : disc.Capacity; }
+uint32_t DataEnd(const DiscModel& disc) { return disc.RecordedEnd ? disc.RecordedEnd : disc.Capacity; }
+
+// Where the groove ends, written or not: at the lead-out start the ATIP gives on a CD, at the
+// full capacity on a DVD (on a pressed DVD that is where its data ends). A CD without an ATIP
+// has no groove to follow: its scan ends with the data.
+uint32_t GrooveEnd(const DiscModel& disc) {
+    if (!disc.IsCd()) return std::max(disc.Capacity, disc.RecordedEnd);
+    if (!disc.Atip.Present) return DataEnd(disc);
+    return static_cast<uint32_t>(std::max(0, disc.Atip.LastLeadOutStart.ToLba()));
+}
 
 // Where reading on from lba stops: a dual-layer disc's scan ends at the end of layer 0 until
 // the pickup was moved onto layer 1.
-uint32_t ReadOnEnd(const DiscModel& disc, uint32_t lba) {
-    const uint32_t end = ScanEnd(disc);
+uint32_t ReadOnEnd(const DiscModel& disc, uint32_t lba, bool groove) {
+    const uint32_t end = groove ? GrooveEnd(disc) : DataEnd(disc);
     if (disc.Layers > 1 && disc.Layer0Size && lba < disc.Layer0Size) return std::min(end, disc.Layer0Size);
     return end;
 }
@@ -64,9 +73,9 @@ SimAnswer PollSense(const DiscModel& disc, uint32_t lba) {
 
 // Where the pickup is now, in whole steps of the scan from where it was placed. The first
 // poll after it was placed starts it reading on, at the speed the drive reads there under the
-// speed last set. A scripted position takes the place of the next poll's answer (64 bits:
-// below 0 or beyond 32 bits as a test needs).
-int64_t PollPosition(SimDrive& drive) {
+// speed last set, along the groove or the data as the scan chose. A scripted position takes
+// the place of the next poll's answer (64 bits: below 0 or beyond 32 bits as a test needs).
+int64_t PollPosition(SimDrive& drive, bool groove) {
     const DiscModel& disc = drive.Disc();
     SimScanState& scan = drive.Scan();
     const int64_t now = CurrentClock().Ticks();
@@ -77,7 +86,7 @@ int64_t PollPosition(SimDrive& drive) {
         scan.Place(static_cast<uint32_t>(std::clamp<int64_t>(*scripted, 0, UINT32_MAX)));
     }
     const uint32_t from = scan.Position(now);
-    scan.StartMoving(now, ScanReadKBps(drive, from) / 2.0, ReadOnEnd(disc, from));
+    scan.StartMoving(now, ScanReadKBps(drive, from) / 2.0, ReadOnEnd(disc, from, groove));
     // The drive reports whole steps of its scan: a second of CD time, an ECC block of a DVD.
     const uint32_t step = disc.IsCd() ? 75 : 16;
     const uint32_t moved = scan.Position(now) - scan.Anchor;
@@ -149,7 +158,7 @@ SimAnswer Df00(SimDrive& drive, const ScsiRequest& request) {
 // The pickup's place: the ATIP time in BCD on a CD, the 24-bit ADIP address on a DVD.
 SimAnswer ScanPosition(SimDrive& drive, const ScsiRequest& request) {
     const DiscModel& disc = drive.Disc();
-    const int64_t at = PollPosition(drive);
+    const int64_t at = PollPosition(drive, drive.Scan().Groove);
     if (const SimAnswer failed = PollSense(disc, static_cast<uint32_t>(at)); failed.SenseKey) return failed;
     if (disc.IsDvd()) {
         std::vector<uint8_t> d(kVendorAnswerLength, 0);
@@ -199,6 +208,8 @@ SimAnswer VendorDf(SimDrive& drive, const ScsiRequest& request) {
         drive.Scan().Running = request.Cdb[2] == 0;
         return Quick(SimAnswer::Good());
     case df::Sub07:
+        drive.Scan().Groove = request.Cdb[2] == 0x01;
+        return Quick(SimAnswer::Good());
     case df::Sub90:
     case df::Sub97:
     case df::Sub98: return Quick(SimAnswer::Good());
@@ -228,7 +239,8 @@ SimAnswer VendorF3(SimDrive& drive, const ScsiRequest& request) {
     if (!v.F30E || request.Cdb[1] != f3::ScanReport) return Reject(drive);
     if (!HasDisc(drive)) return NoMedium(drive);
     const DiscModel& disc = drive.Disc();
-    const int64_t at = PollPosition(drive);
+    // This report belongs to the disc-quality scan: it follows the data.
+    const int64_t at = PollPosition(drive, false);
     if (const SimAnswer failed = PollSense(disc, static_cast<uint32_t>(at)); failed.SenseKey) return failed;
     std::vector<uint8_t> d(8, 0);
     if (disc.IsCd()) {

@@ -23,6 +23,7 @@ QTabBar::tab {
 }
 QTabBar::tab:selected { background: #f7f9fd; font-weight: bold; }
 QTabBar::tab:!selected { margin-top: 2px; }
+QTabBar::tab:selected:focus { border-color: #1f5fbf; color: #1f5fbf; }
 QGroupBox { border: 1px solid #a9bcd9; border-radius: 4px; margin-top: 8px; padding-top: 4px; }
 QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; color: #1d3557; }
 QPushButton {

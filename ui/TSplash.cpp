@@ -2,7 +2,7 @@
 
 #include "drive/OSInfo.h"
 #include "ui/SplashPicture.h"
-#include "ui/common/Desktop.h"
+#include "ui/common/TUrlLabel.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -66,15 +66,12 @@ TSplash::TSplash(QWidget* owner) : Form(QStringLiteral("TSplash"), QStringLitera
         version = QString::fromStdString(info.GetFileVersion());
     }
     lblVer = label(QStringLiteral("lblVer"), version, QRect(24, 152, 200, 16), [this] { lblVerClick(); });
-    suiURLLabel1 = label(QStringLiteral("suiURLLabel1"),
-                         QStringLiteral("<a href=\"%1\" style=\"color:#8fb8ff\">velkor.org</a>").arg(QLatin1String(kContactUrl)),
-                         QRect(24, 230, 120, 16), nullptr);
-    suiURLLabel1->setTextFormat(Qt::RichText);
-    // The one control the keyboard reaches: it has the focus when the window opens, and Enter
-    // on the link opens it.
-    suiURLLabel1->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    connect(suiURLLabel1, &QLabel::linkActivated, this, [](const QString& url) { CurrentDesktop().OpenUrl(QUrl(url)); });
-    for (QLabel* l : {Label1, Label2, Label3, lblVer, suiURLLabel1}) l->setStyleSheet(light);
+    // The one control the keyboard reaches: it has the focus when the window opens.
+    suiURLLabel1 = AddComponent(new TUrlLabel(QStringLiteral("velkor.org"), QUrl(QLatin1String(kContactUrl)), this,
+                                              QColor(0x8f, 0xb8, 0xff)),
+                                QStringLiteral("suiURLLabel1"));
+    suiURLLabel1->setGeometry(24, 230, 120, 16);
+    for (QLabel* l : {Label1, Label2, Label3, lblVer}) l->setStyleSheet(light);
 
     Timer1 = AddComponent(new QTimer(this), QStringLiteral("Timer1"));
     Timer1->setInterval(2000);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "lang/Form.h"
+#include "ui/common/TUrlLabel.h"
 
 #include <QDialog>
 
@@ -21,8 +22,8 @@ public:
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* lblVer = nullptr;
-    QLabel* suiURLLabel1 = nullptr;  // the authors' contact, opened through the desktop
-    QTimer* Timer1 = nullptr;        // 2000 ms, off: the main window enables it
+    TUrlLabel* suiURLLabel1 = nullptr;  // the authors' contact, opened through the desktop
+    QTimer* Timer1 = nullptr;           // 2000 ms, off: the main window enables it
 
     void Image1Click() { close(); }
     void Label1Click() { close(); }

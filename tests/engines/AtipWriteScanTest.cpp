@@ -128,6 +128,41 @@ TEST_F(AtipWriteScan, FormatListsAreByteExact) {
     }
 }
 
+// A stop before the first block leaves the disc blank and sends it nothing to flush or close; a
+// stop after it closes what was written. Both end "Cancelled.".
+TEST_F(AtipWriteScan, AStopBeforeTheFirstBlockClosesNothingAndOneAfterItClosesWhatWasWritten) {
+    struct Case {
+        const char* Name;
+        const char* Drive;
+        const char* Disc;
+        uint8_t StopIn;  // the stop is asked while the drive runs this command
+        bool Written;
+    } cases[] = {
+        {"ATER, while the write mode is set", "cdrw", "cdr-blank", 0x55, false},
+        {"ATER, during the first write", "cdrw", "cdr-blank", 0x2A, true},
+        {"ADER, while the write mode is set", "dvdwriter", "dvd+r-blank", 0x55, false},
+        {"ADER, during the first write", "dvdwriter", "dvd+r-blank", 0x2A, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        UseDisc(c.Drive, c.Disc);
+        drive_->AddHook({{c.StopIn}, 1, [this] { thread_->Terminate(); }});
+        Run(0, 30000);
+        EXPECT_EQ(reporter_->LastStatus(), "Cancelled.");
+        EXPECT_EQ(reporter_->Done->Outcome, EngineOutcome::Cancelled);
+        const auto order = Sequence({0x2A, 0x35, 0x5B});
+        EXPECT_TRUE(order.empty() || order.front() == 0x2A);  // nothing closed before the first write
+        if (c.Written) {
+            EXPECT_EQ(Sent(0x2A).size(), 1u);
+            EXPECT_EQ(Closes().back(), -1);
+            EXPECT_FALSE(drive_->Disc().Tracks.front().Blank);
+        } else {
+            EXPECT_TRUE(order.empty());
+            EXPECT_TRUE(device_->IsDiscBlank());
+        }
+    }
+}
+
 TEST_F(AtipWriteScan, AStopWhileWritingClosesAndShowsCancelled) {
     UseDisc("cdrw", "cdr-blank");
     Run(0, 30000, [this](AtipThread& thread) { reporter_->OnHandOver = [&thread] { thread.Terminate(); }; });

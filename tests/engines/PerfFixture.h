@@ -20,8 +20,10 @@ protected:
         param.Reporter = reporter_.get();
         auto thread = std::make_unique<PerfThread>(&param);
         if (onHandOver_) reporter_->OnHandOver = [this, t = thread.get()] { onHandOver_(*t); };
+        thread_ = thread.get();
         thread->Start();
         thread->WaitFor();
+        thread_ = nullptr;
         return thread;
     }
     static PerfParam Kind(int32_t kind) {
@@ -41,6 +43,8 @@ protected:
     std::unique_ptr<RecordingReporter> reporter_ = std::make_unique<RecordingReporter>();
     // Called at every hand-over with the worker (to stop it there).
     std::function<void(PerfThread&)> onHandOver_;
+    // The worker while Run runs it (a drive hook may stop it inside a command).
+    PerfThread* thread_ = nullptr;
 };
 
 }  // namespace velkor

@@ -113,6 +113,48 @@ TEST_F(PerfWriteRate, AStopRequestStillClosesAndShowsCancelledWithAPoint) {
     EXPECT_EQ(reporter_->Done->Outcome, EngineOutcome::Cancelled);
 }
 
+// A stop before the first block leaves the disc blank: nothing is flushed or closed, since a blank
+// disc refuses a close and the test would end with the drive's refusal. A stop after it closes
+// what was written.
+TEST_F(PerfWriteRate, AStopBeforeTheFirstBlockClosesNothingAndOneAfterItClosesWhatWasWritten) {
+    struct Case {
+        const char* Name;
+        const char* Disc;
+        SimMatch StopIn;  // the stop is asked while the drive runs this command
+        int At;
+        bool Busy;  // the drive answers every write "long write in progress"
+        bool Written;
+    } cases[] = {
+        {"CD-R, while the write mode is set", "cdr-blank", {kModeSelect}, 1, false, false},
+        {"CD-R, during the first write", "cdr-blank", {kWrite10}, 1, false, true},
+        {"DVD+R, while the write mode is set", "dvd+r-blank", {kModeSelect}, 1, false, false},
+        {"DVD+R, during the first write", "dvd+r-blank", {kWrite10}, 1, false, true},
+        {"DVD+R, while the first write waits for the drive", "dvd+r-blank", {kWrite10}, 3, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Use(*DriveProfile("dvdwriter"), SmallBlank(c.Disc, 100000));
+        if (c.Busy) drive_->AddFault(SimFault::SenseTimes(kWrite10, 1, SimFault::kForever, 0x02, 0x04, 0x08));
+        drive_->AddHook({c.StopIn, c.At, [this] { thread_->Terminate(); }});
+        Run(Write());
+        EXPECT_EQ(reporter_->LastStatus(), "Cancelled.");
+        EXPECT_EQ(reporter_->Done->Outcome, EngineOutcome::Cancelled);
+        const auto log = drive_->Log();
+        const auto firstWrite = std::find_if(log.begin(), log.end(), [](const SimCommand& cmd) { return cmd.Cdb[0] == kWrite10; });
+        EXPECT_TRUE(std::none_of(log.begin(), firstWrite, [](const SimCommand& cmd) {
+            return cmd.Cdb[0] == kSyncCache || cmd.Cdb[0] == kClose;
+        }));
+        if (c.Written) {
+            EXPECT_TRUE(Closed());
+            EXPECT_NE(drive_->Disc().Status, DiscStatus::Blank);
+        } else {
+            EXPECT_EQ(drive_->CountOf(kSyncCache), 0);
+            EXPECT_EQ(drive_->CountOf(kClose), 0);
+            EXPECT_EQ(drive_->Disc().Status, DiscStatus::Blank);
+        }
+    }
+}
+
 TEST_F(PerfWriteRate, ATestWriteRecordsNothing) {
     Use(*DriveProfile("cdrw"), SmallBlank("cdr-blank", 10000));
     PerfParam p = Write();

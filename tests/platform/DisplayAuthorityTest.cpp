@@ -1,7 +1,7 @@
 #include "platform/DisplayAuthority.h"
 
 #include "platform/FileRead.h"
-#include "platform/PrivilegedRun.h"
+#include "platform/Accounts.h"
 #include "platform/UniqueFd.h"
 
 #include <fcntl.h>
@@ -31,7 +31,7 @@ TEST(DisplayAuthority, CopiesOnlyARegularFileOfTheUsersAndOpensNothingElse) {
     fs::copy_file(cookies, home / ".Xauthority");
     const fs::path pipe = folder.Path() / "pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const FsIdentity self{::geteuid(), ::getegid(), SupplementaryGroups()};
+    const Credentials self{::geteuid(), ::getegid(), SupplementaryGroups()};
     const struct {
         const char* name;
         std::string named, home;

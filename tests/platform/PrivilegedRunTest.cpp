@@ -7,7 +7,7 @@
 namespace velkor {
 namespace {
 
-Account Root() { return {"root", "/root", 0, {0}}; }
+Account Root() { return {"root", "/root", {0, 0, {0}}}; }
 
 // A user's environment as `sudo -E` passes it: whatever could name code to load or a file to
 // write is gone, the display, the language and the program's own variables stay, and root's own
@@ -102,24 +102,24 @@ TEST(PrivilegedRun, KeepsThePlatformOnlyByABareDesktopName) {
 // Who a privileged run's desktop launches run as, by how the run was started.
 TEST(PrivilegedRun, DesktopLaunchesRunAsTheUserWhoStartedIt) {
     const AccountLookup accounts = [](uid_t uid) -> std::optional<Account> {
-        if (uid == 1000) return Account{"u", "/home/u", 1000, {1000, 24, 27}};
+        if (uid == 1000) return Account{"u", "/home/u", {1000, 1000, {1000, 24, 27}}};
         if (uid == 0) return Root();
         return std::nullopt;
     };
     struct Case {
         const char* name;
-        StartCredentials start;
+        Credentials start;
         Environment env;
-        std::optional<DesktopUser> expected;  // its Environment is checked apart
+        std::optional<Credentials> expected;  // whom the launches run as
         const char* home;                       // HOME of the launcher; null for none
     };
     const Environment sudo = {{"SUDO_UID", "1000"}, {"SUDO_GID", "1000"}, {"HOME", "/root"}, {"DISPLAY", ":0"}};
     const Case cases[] = {
-        {"sudo", {0, 0, {0}}, sudo, DesktopUser{1000, 1000, {1000, 24, 27}, {}}, "/home/u"},
+        {"sudo", {0, 0, {0}}, sudo, Credentials{1000, 1000, {1000, 24, 27}}, "/home/u"},
         {"sudo for a user the database does not know", {0, 0, {0}},
-         {{"SUDO_UID", "4231"}, {"SUDO_GID", "4232"}, {"HOME", "/root"}}, DesktopUser{4231, 4232, {4232}, {}}, nullptr},
+         {{"SUDO_UID", "4231"}, {"SUDO_GID", "4232"}, {"HOME", "/root"}}, Credentials{4231, 4232, {4232}}, nullptr},
         {"a capability run", {1000, 1000, {1000, 24}}, {{"HOME", "/home/u"}, {"SUDO_UID", "0"}},
-         DesktopUser{1000, 1000, {1000, 24}, {}}, "/home/u"},
+         Credentials{1000, 1000, {1000, 24}}, "/home/u"},
         {"root's own run", {0, 0, {0}}, {{"HOME", "/root"}}, std::nullopt, nullptr},
         {"sudo by root", {0, 0, {0}}, {{"SUDO_UID", "0"}, {"SUDO_GID", "0"}}, std::nullopt, nullptr},
         {"no group", {0, 0, {0}}, {{"SUDO_UID", "1000"}}, std::nullopt, nullptr},
@@ -135,9 +135,9 @@ TEST(PrivilegedRun, DesktopLaunchesRunAsTheUserWhoStartedIt) {
         const std::optional<DesktopUser> user = DesktopUserOf(c.start, c.env, accounts);
         ASSERT_EQ(user.has_value(), c.expected.has_value());
         if (!user) continue;
-        EXPECT_EQ(user->Uid, c.expected->Uid);
-        EXPECT_EQ(user->Gid, c.expected->Gid);
-        EXPECT_EQ(user->Groups, c.expected->Groups);
+        EXPECT_EQ(user->Ids.Uid, c.expected->Uid);
+        EXPECT_EQ(user->Ids.Gid, c.expected->Gid);
+        EXPECT_EQ(user->Ids.Groups, c.expected->Groups);
         // The environment the run started with, but the identity of the user it launches for.
         const auto& env = user->Environment;
         const auto has = [&](const std::string& entry) { return std::find(env.begin(), env.end(), entry) != env.end(); };

@@ -1,6 +1,5 @@
 #include "platform/SettingsStore.h"
 
-#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,9 +21,14 @@
 #include <gtest/gtest.h>
 
 #include "support/ScopedRegistry.h"
+#include "support/ScratchUsers.h"
 
 namespace velkor {
 namespace {
+
+using test::OwnerOf;
+using test::PlantFile;
+using test::RunAs;
 
 constexpr char kKey[] = "SOFTWARE\\Velkor";
 
@@ -217,36 +221,7 @@ TEST(SettingsStore, ARefusedWriteThroughALinkLeavesTheTargetsFolderAlone) {
     }
 }
 
-// Runs write in a child process as user and groups (the first the primary one), in folder (the
-// path to it need not be open to the user); its exit code is 0 when write gave true.
-int WriteAs(uid_t user, const std::vector<gid_t>& groups, const std::filesystem::path& folder,
-            const std::function<bool()>& write) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(folder.c_str()) != 0 || ::setgroups(groups.size() - 1, groups.data() + 1) != 0 ||
-            ::setgid(groups[0]) != 0 || ::setuid(user) != 0)
-            ::_exit(2);
-        ::_exit(write() ? 0 : 1);
-    }
-    int status = -1;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
-std::pair<uid_t, gid_t> OwnerOf(const std::filesystem::path& file) {
-    struct stat st {};
-    if (::lstat(file.c_str(), &st) != 0) return {0, 0};
-    return {st.st_uid, st.st_gid};
-}
-
 const std::string kOurs = "VelkorRegistry\t1\nV\tSOFTWARE\\Velkor\tOld\tdword\t%07%00%00%00\n";
-
-// A file of user in folder, with group and mode.
-void PlantFile(const std::filesystem::path& file, const std::string& text, uid_t user, gid_t group, mode_t mode) {
-    std::ofstream(file, std::ios::binary) << text;
-    ASSERT_EQ(::chown(file.c_str(), user, group), 0);
-    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
-}
 
 // A process without privilege writes as itself: its own file is written whatever its group (a
 // group it may not give becomes its own), and another user's file that it may write is not
@@ -278,8 +253,8 @@ TEST(SettingsStore, AnUnprivilegedWriterWritesAsItself) {
         PlantFile(file, kOurs, c.fileOwner, c.fileGroup, 0666);
         const auto before = Snapshot(folder);
 
-        const int exit = WriteAs(kUser, c.userGroups, folder,
-                                 [] { return SettingsStore("registry").SetValue(kKey, Dword("User", 2)); });
+        const int exit = RunAs(kUser, c.userGroups, folder,
+                               [] { return SettingsStore("registry").SetValue(kKey, Dword("User", 2)); });
         EXPECT_EQ(exit, c.written ? 0 : 1);
         EXPECT_EQ(OwnerOf(file), std::make_pair(c.fileOwner, c.groupAfter));
         const auto data = SettingsStore(file).Load();
@@ -362,7 +337,7 @@ TEST(SettingsStore, ARootWriteInAUsersFolderRunsAsThatUser) {
         for (const auto& made : {config, written.parent_path(), written, written.parent_path() / "registry.lock"})
             EXPECT_EQ(OwnerOf(made).first, owner) << made;
         if (!c.usersHome) continue;
-        EXPECT_EQ(WriteAs(kUser, {kUserGroup}, written.parent_path(),
+        EXPECT_EQ(RunAs(kUser, {kUserGroup}, written.parent_path(),
                           [] { return SettingsStore("registry").SetValue(kKey, Dword("User", 2)); }),
                   0);
         EXPECT_NE(SettingsStore(written).Load()->Find(kKey, "User"), nullptr);
@@ -381,6 +356,7 @@ TEST(SettingsStore, ARefusedWriteIsToldOnceOnStandardError) {
     if (pid == 0) {
         ::dup2(out[1], STDERR_FILENO);
         ::close(out[0]);
+        SettingsStore::StartNewRun();  // earlier tests in this process had failures of their own
         const bool refused = !SettingsStore::ForCurrentUser().SetValue(kKey, Dword("A", 1)) &&
                              !SettingsStore::ForCurrentUser().SetValue(kKey, Dword("B", 2));
         ::_exit(refused ? 0 : 1);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include <gtest/gtest.h>
@@ -137,6 +138,33 @@ TEST_F(TempDirTest, AFolderOfAnotherUserIsNoPlaceForIt) {
     EXPECT_TRUE(fs::is_empty(base));
     EXPECT_TRUE(StartsWith(dir->Path(), "/tmp/velkor-0-")) << dir->Path();
     fs::remove_all(dir->Path());
+}
+
+// The process's folder is made again once it has gone: removed (by a tmp cleaner) or moved. A
+// holder of the old one keeps it; every later use gets a folder its path leads to.
+TEST_F(TempDirTest, TheProcesssFolderIsMadeAgainOnceItHasGone) {
+    const auto held = PrivateTempFolder();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(PrivateTempFolder(), held);  // held while it is there
+    const std::function<void(const std::string&)> goes[] = {
+        [](const std::string& path) { fs::remove_all(path); },
+        [this](const std::string& path) { fs::rename(path, base_.Path() / "moved"); },
+    };
+    for (const auto& go : goes) {
+        const auto before = PrivateTempFolder();
+        ASSERT_TRUE(before);
+        go(before->Path());
+        const auto after = PrivateTempFolder();
+        ASSERT_TRUE(after);
+        EXPECT_NE(after, before);
+        EXPECT_TRUE(after->IsAtPath());
+        ExpectPrivate(after->Path());
+        const int fd = after->CreateFile("note");
+        EXPECT_GE(fd, 0);
+        ::close(fd);
+        EXPECT_TRUE(after->HasFile("note"));
+        EXPECT_EQ(PrivateTempFolder(), after);
+    }
 }
 
 // The folder swapped for a link after it was made: what is made, read, renamed and removed stays

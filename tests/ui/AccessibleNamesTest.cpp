@@ -2,6 +2,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"
 
+#include "ui/TSplash.h"
 #include "ui/tools/TBitSetting.h"
 #include "ui/tools/TChkUpdate.h"
 #include "ui/tools/TRPC.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -155,21 +157,33 @@ TEST_F(AccessibleNamesTest, OnlyThePagesTheUserCanReachAreShowing) {
     }
 }
 
-// While a page control's tab bar has the keyboard focus, a screen reader hears of one focused
-// tab, the current one, and of none once the focus has moved on. A tab the user cannot reach
-// offers no action; the others offer Press.
+// Every object a screen reader walking the tree from root finds focused.
+std::vector<QAccessibleInterface*> FocusedObjects(QWidget& root) {
+    std::vector<QAccessibleInterface*> focused;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* face) {
+        if (!face) return;
+        if (face->state().focused) focused.push_back(face);
+        for (int i = 0; i < face->childCount(); ++i) walk(face->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(&root));
+    return focused;
+}
+
+std::string Described(const std::vector<QAccessibleInterface*>& faces) {
+    std::string text;
+    for (QAccessibleInterface* face : faces)
+        text += std::to_string(face->role()) + " \"" + face->text(QAccessible::Name).toStdString() + "\" ";
+    return text;
+}
+
+// While a page control's tab bar has the keyboard focus, a screen reader finds one focused
+// object in the whole window, the current tab (not the bar, not the page control around it), and
+// the window's focus leads to it; once the focus has moved on, the bar has none. A tab the user
+// cannot reach offers no action; the others offer Press.
 TEST_F(AccessibleNamesTest, OneFocusedTabAndNoActionOnAHiddenTab) {
     ui::TfrmMain& w = *window_;
     w.activateWindow();
     QApplication::setActiveWindow(&w);
-    const auto focusedTabs = [](QAccessibleInterface* list) {
-        std::vector<int> focused;
-        for (int i = 0; i < list->childCount(); ++i) {
-            QAccessibleInterface* tab = list->child(i);
-            if (tab && tab->role() == QAccessible::PageTab && tab->state().focused) focused.push_back(i);
-        }
-        return focused;
-    };
     for (QTabWidget* control : {w.pgFun, w.pgSetting, w.pgInfo}) {
         SCOPED_TRACE(control->objectName().toStdString());
         QTabBar* bar = control->tabBar();
@@ -177,9 +191,16 @@ TEST_F(AccessibleNamesTest, OneFocusedTabAndNoActionOnAHiddenTab) {
         ASSERT_TRUE(list);
         bar->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(bar->hasFocus());
-        EXPECT_EQ(focusedTabs(list), std::vector<int>{bar->currentIndex()});
+        const auto focused = FocusedObjects(w);
+        EXPECT_EQ(focused, std::vector{list->child(bar->currentIndex())}) << Described(focused);
+        // Asked from the window down, the focus leads to the same tab.
+        QAccessibleInterface* chain = QAccessible::queryAccessibleInterface(&w);
+        for (QAccessibleInterface* next = chain->focusChild(); next && next != chain; next = chain->focusChild())
+            chain = next;
+        EXPECT_EQ(chain, list->child(bar->currentIndex()));
         w.cboDrives->setFocus(Qt::TabFocusReason);
-        EXPECT_EQ(focusedTabs(list), std::vector<int>{});
+        const auto after = FocusedObjects(w);
+        EXPECT_EQ(after, std::vector{QAccessible::queryAccessibleInterface(w.cboDrives)}) << Described(after);
         for (int i = 0; i < bar->count(); ++i) {
             SCOPED_TRACE(i);
             QAccessibleActionInterface* actions = list->child(i)->actionInterface();
@@ -242,18 +263,51 @@ TEST_F(AccessibleNamesTest, MemosTablesAndBrowseButtonsAreNamed) {
     setup.close();
 }
 
-TEST_F(AccessibleNamesTest, TheFocusedButtonIsFramed) {
+// A focused button is framed, and so is the current tab of a focused page bar.
+TEST_F(AccessibleNamesTest, TheFocusedButtonOrTabIsFramed) {
     ui::TfrmMain& w = *window_;
     w.activateWindow();
     QApplication::setActiveWindow(&w);
-    for (QAbstractButton* button : {static_cast<QAbstractButton*>(w.cmdSave), static_cast<QAbstractButton*>(w.cmdChkDiscSize0)}) {
-        SCOPED_TRACE(button->objectName().toStdString());
-        w.pgFun->setFocus();
-        const QImage plain = button->grab().toImage();
-        button->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(button->hasFocus());
-        EXPECT_NE(button->grab().toImage(), plain);
+    for (QWidget* control : {static_cast<QWidget*>(w.cmdSave), static_cast<QWidget*>(w.cmdChkDiscSize0),
+                             static_cast<QWidget*>(w.pgFun->tabBar()), static_cast<QWidget*>(w.pgSetting->tabBar())}) {
+        SCOPED_TRACE(control->parentWidget()->objectName().toStdString() + "/" + control->objectName().toStdString());
+        w.cboDrives->setFocus();
+        const QImage plain = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(control->hasFocus());
+        EXPECT_NE(control->grab().toImage(), plain);
     }
+}
+
+// The about window's contact link is a link to the keyboard and to a screen reader: it has the
+// focus when the window opens and shows it, reads as a link, and Press or Enter opens it through
+// the desktop.
+TEST_F(AccessibleNamesTest, TheAboutLinkIsALinkThatOpensByPressOrEnter) {
+    ui::TSplash about(window_.get());
+    about.show();
+    about.activateWindow();
+    QApplication::setActiveWindow(&about);
+    QWidget* link = about.suiURLLabel1;
+    ASSERT_TRUE(link->hasFocus());
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(link);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->role(), QAccessible::Link);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("velkor.org"));
+    EXPECT_TRUE(face->state().focused);
+    QAccessibleActionInterface* actions = face->actionInterface();
+    ASSERT_TRUE(actions);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(link, &enter);
+    const QUrl contact(QStringLiteral("https://velkor.org/"));
+    EXPECT_EQ(desktop_.OpenedUrls, (std::vector{contact, contact}));
+    EXPECT_TRUE(about.isVisible());
+
+    const QImage focused = link->grab().toImage();
+    link->clearFocus();
+    EXPECT_NE(link->grab().toImage(), focused);
+    about.close();
 }
 
 // The region window's memo takes the keyboard focus (its report is read and scrolled from the

@@ -5,6 +5,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/QtWait.h"
 #include "support/ScopedRegistry.h"
+#include "support/ScratchUsers.h"
 
 #include "platform/SettingsData.h"
 #include "platform/UniqueFd.h"
@@ -87,12 +88,6 @@ std::string AuthorityEntry(const std::string& number, const std::string& cookie)
         return std::string{static_cast<char>(bytes.size() >> 8), static_cast<char>(bytes.size() & 0xff)} + bytes;
     };
     return std::string("\xff\xff", 2) + counted("") + counted(number) + counted("MIT-MAGIC-COOKIE-1") + counted(cookie);
-}
-
-void WriteFile(const fs::path& file, const std::string& bytes, uid_t owner, gid_t group, fs::perms mode) {
-    std::ofstream(file, std::ios::binary) << bytes;
-    EXPECT_EQ(::chown(file.c_str(), owner, group), 0);
-    fs::permissions(file, mode);
 }
 
 // Ends a server the test started, letting it remove its sockets.
@@ -579,10 +574,9 @@ TEST_F(PrivilegedRunTest, ASettingsFileTheCallerNamesIsReadAndWrittenAsTheDeskto
         if (c.usersFolder) {
             folder = UsersFolder(name.c_str());
         } else {
-            fs::create_directories(folder);
-            fs::permissions(folder, fs::perms(0700));
+            PlantFolder(folder, 0, 0, 0700);
         }
-        if (c.withFile) WriteFile(folder / "registry", stored.Serialise(), 0, 0, fs::perms(0600));
+        if (c.withFile) PlantFile(folder / "registry", stored.Serialise(), 0, 0, 0600);
         const auto before = Snapshot(folder);
         TempFolder rootHome("/tmp");
         const Finished run = Run(Built("velkor_entry_probe"), {QString::fromStdString(rootHome.Path().string()),
@@ -611,9 +605,8 @@ TEST_F(PrivilegedRunTest, ACookieOnlyRootMayReadIsNeverSentToTheDisplay) {
     ASSERT_FALSE(display.Number().empty());
     const std::string cookie = "root-only-cookie";
     const fs::path rootOnly = shared_.Path() / "root-only";
-    fs::create_directories(rootOnly);
-    fs::permissions(rootOnly, fs::perms(0700));
-    WriteFile(rootOnly / "Xauthority", AuthorityEntry(display.Number(), cookie), 0, 0, fs::perms(0600));
+    PlantFolder(rootOnly, 0, 0, 0700);
+    PlantFile(rootOnly / "Xauthority", AuthorityEntry(display.Number(), cookie), 0, 0, 0600);
     const struct {
         const char* name;
         std::map<QString, QString> env;
@@ -648,13 +641,13 @@ TEST_F(PrivilegedRunTest, ACookieOnlyRootMayReadIsNeverSentToTheDisplay) {
 TEST_F(PrivilegedRunTest, TheWindowOpensWithTheDesktopUsersCookie) {
     const std::string cookie = "the-users-cookie";
     const fs::path serverAuthority = shared_.Path() / "server-authority";
-    WriteFile(serverAuthority, AuthorityEntry("", cookie), 0, 0, fs::perms(0600));
+    PlantFile(serverAuthority, AuthorityEntry("", cookie), 0, 0, 0600);
     TestDisplay display(serverAuthority);
     if (!display.Skip().empty()) GTEST_SKIP() << display.Skip();
     const fs::path home = UsersFolder("users-home");
-    WriteFile(home / ".Xauthority", AuthorityEntry(display.Number(), cookie), kUser, kUserGroup, fs::perms(0600));
+    PlantFile(home / ".Xauthority", AuthorityEntry(display.Number(), cookie), kUser, kUserGroup, 0600);
     const fs::path named = UsersFolder("elsewhere") / "cookies";
-    WriteFile(named, AuthorityEntry(display.Number(), cookie), kUser, kUserGroup, fs::perms(0600));
+    PlantFile(named, AuthorityEntry(display.Number(), cookie), kUser, kUserGroup, 0600);
     const QString user = QString::fromStdString(std::to_string(kUser) + ":" + std::to_string(kUserGroup) + ":" + home.string());
     const struct {
         const char* name;
@@ -732,8 +725,7 @@ TEST_F(PrivilegedRunTest, APrivilegedRunIsListedOnTheDesktopUsersAccessibilityBu
     TestAccessibilityBus usersBus(socket, user_.Uid, user_.Gid);
     if (!usersBus.Skip().empty()) GTEST_SKIP() << usersBus.Skip();
     const fs::path rootOnly = shared_.Path() / "root-only";
-    fs::create_directories(rootOnly);
-    fs::permissions(rootOnly, fs::perms(0700));
+    PlantFolder(rootOnly, 0, 0, 0700);
     TestAccessibilityBus rootsBus(rootOnly / "bus", 0, 0);
     if (!rootsBus.Skip().empty()) GTEST_SKIP() << rootsBus.Skip();
     const std::string probe = Built("velkor_entry_probe");

@@ -1,5 +1,6 @@
 #include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"
+#include "support/ScratchUsers.h"
 
 #include "sim/SimDrive.h"
 #include "ui/results/ResultPicture.h"
@@ -19,7 +20,9 @@
 
 #include <qcustomplot.h>
 
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <iostream>
 
 namespace velkor::test {
@@ -272,6 +275,69 @@ TEST_F(SaveResultsTest, AResultFileReplacesALinkAtItsNameAndNeverWritesThroughIt
                     : c.what == What::Raw   ? bytes.startsWith("[SETTINGS]\r\nDVD=1\r\n")
                                             : bytes.contains("\r\n"));
         EXPECT_TRUE(desktop_.Boxes.empty()) << desktop_.Boxes.size();
+    }
+}
+
+// A run as root whose result one user steers into another user's private folder (A's folder,
+// where the report goes or a save was aimed, swapped for a link to B's) writes nothing there, as
+// neither user: the report is left out and a save shows its error, as for any write that fails.
+// B's file stays as it was.
+TEST_F(SaveResultsTest, AResultSteeredIntoAnotherUsersFolderIsNotWritten) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give folders to scratch users and to write as them";
+    constexpr uid_t kA = 4261, kB = 4262;
+    enum class What { Report, Raw, Picture };
+    struct Case {
+        const char* name;
+        What what;
+        const char* file;
+        const char* box;  // what the box says first; null for no box
+    } cases[] = {
+        {"the summary report", What::Report, "Result.txt", nullptr},
+        {"raw data", What::Raw, "r.raw", "Unable to create file !"},
+        {"a picture", What::Picture, "p.png", nullptr},
+    };
+    AddDrive("dvdwriter", "dvd+r");
+    ui::TfrmMain& w = Window();
+    DvdWithTwoLists(w);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temp;
+        const std::filesystem::path root = QFile::encodeName(temp.path()).toStdString();
+        ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+        PlantFolder(root / "a", kA, kA, 0755);
+        PlantFolder(root / "b/private", kB, kB, 0700);
+        PlantFile(root / "b/private" / c.file, "B's own\n", kB, kB, 0600);
+        PlantLink(root / "b/private", root / "a/results", kA, kA);
+        const FileState before = StateOf(root / "b/private" / c.file);
+        const QString folder = QFile::decodeName((root / "a/results").c_str());
+        const QString name = folder + QLatin1Char('/') + QLatin1String(c.file);
+        desktop_.Boxes.clear();
+
+        if (c.what == What::Report) {
+            w.ReportFolder = folder;
+            w.WriteSummaryReport(0);
+        } else {
+            desktop_.FileAnswers.push_back({name, c.what == What::Raw ? 4 : 0});
+            w.cmdSaveClick();
+        }
+
+        EXPECT_EQ(StateOf(root / "b/private" / c.file), before);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "b/private"),
+                                std::filesystem::directory_iterator()),
+                  1);
+        if (c.what == What::Report) {
+            EXPECT_TRUE(desktop_.Boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(desktop_.Boxes.size(), 1u);
+        const QString text = desktop_.Boxes[0].Request.Text;
+        if (c.box) {
+            EXPECT_EQ(text, QLatin1String(c.box));
+        } else {
+            // The picture's box names the file and who could steer it.
+            EXPECT_TRUE(text.startsWith(name) && text.contains("user 4261") && text.contains("user 4262"))
+                << text.toStdString();
+        }
     }
 }
 

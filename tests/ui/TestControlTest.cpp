@@ -7,10 +7,12 @@
 #include "engines/PerfParam.h"
 #include "sim/SimDrive.h"
 #include "support/PressedDisc.h"
+#include "ui/common/ElidedLabel.h"
 #include "ui/charts/ChartSeries.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +26,6 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <future>
 
@@ -316,23 +317,39 @@ TEST_F(TestControlTest, PerformanceWriteAsksUnlessTheDriveOnlySimulatesOnAWriteO
 }
 
 // The question says what the test does to the disc in the drive: a write-once disc keeps what is
-// written for good; a disc that cannot be written at all is refused before any question.
+// written for good, a rewritable one loses what it holds. A disc that cannot take the write (pressed,
+// or a write-once disc closed or full) is refused before any question, also when the drive would
+// only simulate the write; a write-once disc open for another session is still asked about.
 TEST_F(TestControlTest, TheWriteQuestionFitsTheDiscAndAnUnwritableDiscIsRefusedUnasked) {
     struct Case {
         const char* name;
         const char* drive;
         const char* disc;
-        int page;  // 1: the ADIP/ATIP write scan, 2: the write-rate test
-        bool asked;
+        int page;       // 1: the ADIP/ATIP write scan, 2: the write-rate test
+        bool simulate;  // the write-rate test's test write
+        const char* asks;  // the question's last sentence about the disc; none: refused unasked
     };
+    const char* const once = "cannot be removed";
+    const char* const erased = "erased and overwritten";
     const Case cases[] = {
-        {"a DVD+R, write scan", "dvdwriter", "dvd+r", 1, true},
-        {"a blank DVD+R DL, write scan", "dvdwriter", "dvd+r-dl", 1, true},
-        {"a DVD+R, write rate", "dvdwriter", "dvd+r", 2, true},
-        {"a CD-ROM, write scan", "cdrw", "cd-rom", 1, false},
-        {"a CD-ROM, write rate", "cdrw", "cd-rom", 2, false},
-        {"a DVD-ROM, write scan", "dvdwriter", "dvd-rom", 1, false},
-        {"a DVD-ROM, write rate", "dvdwriter", "dvd-rom", 2, false},
+        {"a DVD+R open for more, write scan", "dvdwriter", "dvd+r", 1, false, once},
+        {"a blank DVD+R DL, write scan", "dvdwriter", "dvd+r-dl", 1, false, once},
+        {"a DVD+R open for more, write rate", "dvdwriter", "dvd+r", 2, false, once},
+        {"a CD-R open for more, write scan", "cdrw", "cdr-multisession", 1, false, once},
+        {"a closed CD-RW, write scan", "cdrw", "cdrw", 1, false, erased},
+        {"a closed DVD-RW, write rate", "dvdwriter", "dvd-rw-closed", 2, false, erased},
+        {"a DVD+RW, write scan", "dvdwriter", "dvd+rw", 1, false, erased},
+        {"a CD-ROM, write scan", "cdrw", "cd-rom", 1, false, nullptr},
+        {"a CD-ROM, write rate", "cdrw", "cd-rom", 2, false, nullptr},
+        {"a DVD-ROM, write scan", "dvdwriter", "dvd-rom", 1, false, nullptr},
+        {"a DVD-ROM, write rate", "dvdwriter", "dvd-rom", 2, false, nullptr},
+        {"a closed CD-R, write scan", "cdrw", "cdr", 1, false, nullptr},
+        {"a closed CD-R, write rate", "cdrw", "cdr", 2, false, nullptr},
+        {"a closed CD-R, simulated write rate", "cdrw", "cdr", 2, true, nullptr},
+        {"a closed DVD+R, write scan", "dvdwriter", "dvd+r-closed", 1, false, nullptr},
+        {"a full DVD+R DL, write rate", "dvdwriter", "dvd+r-dl-full", 2, false, nullptr},
+        {"a closed DVD-R, write scan", "dvdwriter", "dvd-r", 1, false, nullptr},
+        {"a closed DVD-R, simulated write rate", "dvdwriter", "dvd-r", 2, true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -342,7 +359,7 @@ TEST_F(TestControlTest, TheWriteQuestionFitsTheDiscAndAnUnwritableDiscIsRefusedU
         SetRange(1, "0", "2000");
         w.chkWrite1->setChecked(true);
         w.chkWrite2->setChecked(true);
-        w.chkTestWrite->setChecked(false);
+        w.chkTestWrite->setChecked(c.simulate);
         desktop_.Boxes.clear();
         desktop_.BoxAnswers = {ui::BoxResult::No};
         drive_->ClearLog();
@@ -352,11 +369,10 @@ TEST_F(TestControlTest, TheWriteQuestionFitsTheDiscAndAnUnwritableDiscIsRefusedU
         EXPECT_TRUE(Idle());
         Settle(50);
         EXPECT_EQ(Writes(), 0);
-        if (c.asked) {
+        if (c.asks) {
             ASSERT_EQ(desktop_.Boxes.size(), 1u);
             const QString& ask = desktop_.Boxes[0].Request.Text;
-            EXPECT_TRUE(ask.contains(QStringLiteral("cannot be removed"))) << ask.toStdString();
-            EXPECT_FALSE(ask.contains(QStringLiteral("erased"))) << ask.toStdString();
+            EXPECT_TRUE(ask.contains(QLatin1String(c.asks))) << ask.toStdString();
         } else {
             EXPECT_TRUE(desktop_.Boxes.empty());
             EXPECT_EQ(w.SbarPanel0->text(), QStringLiteral("The disc in the drive cannot be written."));
@@ -415,28 +431,58 @@ TEST_F(TestControlTest, StopEndsTheRunningScanAndTheReportAndSoundFollow) {
     EXPECT_EQ(desktop_.OpenedUrls[0].toLocalFile(), folder_.filePath(QStringLiteral("Result.txt")));
 }
 
-// A report that a privileged run kept from the desktop is named in the status bar, so that the user
-// can find it; one the desktop opened, or failed to open, leaves the status as the test left it.
-TEST_F(TestControlTest, AReportKeptFromTheDesktopIsNamedInTheStatusBar) {
-    ui::TfrmMain& w = Window("cdrw", "cdr");
-    w.ShowSummaryRpt = true;
-    w.pgFun->setCurrentIndex(0);
-    SetRange(0, "0", "4000");
-    const QString report = folder_.filePath(QStringLiteral("Result.txt"));
-    const std::pair<ui::OpenResult, QString> cases[] = {
-        {ui::OpenResult::Opened, QStringLiteral("Done.")},
-        {ui::OpenResult::Failed, QStringLiteral("Done.")},
-        {ui::OpenResult::Withheld, QStringLiteral("Report not opened on the desktop: ") + report},
+// A report that a privileged run kept from the desktop is named beside the test's closing text,
+// whole in its tip, and never in the closing text's place: a failed or stopped scan must not read
+// like a clean one. A report the desktop opened, or failed to open, is not named, and the note on
+// an earlier one goes.
+TEST_F(TestControlTest, AReportKeptFromTheDesktopIsNamedBesideTheClosingText) {
+    struct Case {
+        const char* name;
+        ui::OpenResult opened;
+        std::function<void()> fault;  // how the scan ends; none: at its end
+        bool stop;
+        const char* closing;
     };
-    for (const auto& [result, status] : cases) {
-        SCOPED_TRACE(static_cast<int>(result));
-        desktop_.OpenUrlResult = result;
+    ui::TfrmMain& w = Window("cdrw", "cdr");
+    const Case cases[] = {
+        {"done", ui::OpenResult::Withheld, nullptr, false, "Done."},
+        {"stopped", ui::OpenResult::Withheld, nullptr, true, "Cancelled."},
+        {"failed", ui::OpenResult::Withheld,
+         [this] { drive_->AddFault(SimFault::SenseAt(0xDF, 12, 0x03, 0x02, 0x00)); }, false,
+         "030200 NO SEEK COMPLETE"},
+        {"opened after one kept", ui::OpenResult::Opened, nullptr, false, "Done."},
+        {"failed to open", ui::OpenResult::Failed, nullptr, false, "Done."},
+    };
+    w.ShowSummaryRpt = true;
+    w.pgFun->setCurrentIndex(1);
+    SetRange(1, "0", "4000");
+    const QString note = QStringLiteral("Report not opened on the desktop: ") +
+                         QDir::toNativeSeparators(folder_.filePath(QStringLiteral("Result.txt")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop_.OpenUrlResult = c.opened;
         desktop_.OpenedUrls.clear();
-        w.cmdStartTestClick();
-        ASSERT_TRUE(WaitIdle());
-        ASSERT_EQ(w.LastResult.Outcome, EngineOutcome::Finished) << w.LastResult.Cause;
-        EXPECT_EQ(desktop_.OpenedUrls, std::vector<QUrl>{QUrl::fromLocalFile(report)});
-        EXPECT_EQ(w.SbarPanel0->text(), status);
+        QFile::remove(folder_.filePath(QStringLiteral("Result.txt")));
+        if (c.fault) c.fault();
+        if (c.stop) {
+            StopInside({0xDF}, 20, [&] { w.cmdStartTestClick(); });
+        } else {
+            w.cmdStartTestClick();
+            ASSERT_TRUE(WaitIdle());
+        }
+        Settle(250);
+        EXPECT_FALSE(Report().isEmpty());
+        EXPECT_EQ(desktop_.OpenedUrls.size(), 1u);
+        EXPECT_EQ(w.SbarPanel0->text(), QString::fromLatin1(c.closing));
+        const bool kept = c.opened == ui::OpenResult::Withheld;
+        EXPECT_EQ(w.SbarReport->isVisible(), kept);
+        if (!kept) continue;
+        EXPECT_EQ(w.SbarReport->WholeText(), note);
+        EXPECT_EQ(w.SbarReport->toolTip(), note);
+        // Both show in the window's first size: the note cut in the middle where it has no room.
+        EXPECT_GE(w.SbarPanel0->width(), w.SbarPanel0->sizeHint().width());
+        EXPECT_GT(w.SbarReport->width(), 100);
+        EXPECT_TRUE(w.SbarReport->text().endsWith(QStringLiteral("Result.txt"))) << w.SbarReport->text().toStdString();
     }
 }
 
@@ -640,23 +686,29 @@ TEST_F(TestControlTest, SeekTestsKeepTheRateCurveAndTheRateTestClearsIt) {
     EXPECT_EQ(w.PerfKind, ptStartTest);
 }
 
-// The rate chart keeps the scale of the disc's family through a test (CD 0-100 points over 0-60 X,
-// a DVD 0-200 over 0-18), so that the curves of two drives compare; a curve beyond an axis widens
-// that axis just enough to show it whole.
+// The rate chart keeps the scale of the disc's family through a test (a CD 0-100 points over 0-60
+// X, a DVD 0-200 over 0-18, 0-400 on two layers), so that the curves of two drives compare; a curve
+// beyond an axis widens that axis just enough to show it whole: to its last point, or to its fastest
+// rate rounded up to a whole X.
 TEST_F(TestControlTest, TheRateChartKeepsItsScaleAndWidensOnlyForACurveBeyondIt) {
     struct Case {
         const char* name;
         const char* drive;
         const char* disc;
         std::function<void(SimDrive&)> prepare;
-        double bottom, left;  // the family's fixed maxima
+        double bottom, left;  // the axis ends the chart shows after the test
     };
     const Case cases[] = {
+        // 56 points of at most 45 X.
         {"a CD at the drive's own speed", "cdrw", "cdr", nullptr, 100, 60},
+        // 79 points of at most 12 X.
         {"a DVD at the drive's own speed", "dvdwriter", "dvd+r", nullptr, 200, 18},
-        {"a DVD read at 20 X", "dvdwriter", "dvd+r",
-         [](SimDrive& d) { d.Model().Control.DvdRead = sim::SpeedProfile::Clv(20 * 1350.0); }, 200, 18},
-        {"a CD of 105 minutes", "cdrw", "cd-rom", [](SimDrive& d) { d.LoadDisc(PressedDisc(105 * 4500)); }, 100, 60},
+        {"a DVD read at 20.5 X", "dvdwriter", "dvd+r",
+         [](SimDrive& d) { d.Model().Control.DvdRead = sim::SpeedProfile::Clv(20.5 * 1350.0); }, 200, 21},
+        // The start point and one for each of the 105 minutes: the last is point 105.
+        {"a CD of 105 minutes", "cdrw", "cd-rom", [](SimDrive& d) { d.LoadDisc(PressedDisc(105 * 4500)); }, 105, 60},
+        {"a DVD on two layers", "dvdwriter", "dvd-rom", [](SimDrive& d) { d.LoadDisc(PressedDisc(300000, 150000)); },
+         400, 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -667,17 +719,11 @@ TEST_F(TestControlTest, TheRateChartKeepsItsScaleAndWidensOnlyForACurveBeyondIt)
         w.cmdTxRateClick();
         ASSERT_TRUE(WaitIdle());
         ASSERT_EQ(w.LastResult.Outcome, EngineOutcome::Finished) << w.LastResult.Cause;
-        QCPGraphDataContainer& curve = *w.PERFSeries->data();
-        ASSERT_GT(curve.size(), 1);
-        double lastKey = 0, fastest = 0;
-        for (const QCPGraphData& point : curve) {
-            lastKey = std::max(lastKey, point.key);
-            fastest = std::max(fastest, point.value);
-        }
+        ASSERT_GT(w.PERFSeries->data()->size(), 1);
         for (QCPAxis* axis : {w.chPERF->xAxis, w.chPERF->yAxis, w.chPERF->yAxis2}) EXPECT_EQ(axis->range().lower, 0);
-        EXPECT_EQ(w.chPERF->xAxis->range().upper, std::max(c.bottom, lastKey));
-        EXPECT_EQ(w.chPERF->yAxis->range().upper, std::max(c.left, std::ceil(fastest))) << fastest;
-        EXPECT_EQ(w.chPERF->yAxis2->range().upper, w.chPERF->yAxis->range().upper);
+        EXPECT_EQ(w.chPERF->xAxis->range().upper, c.bottom);
+        EXPECT_EQ(w.chPERF->yAxis->range().upper, c.left);
+        EXPECT_EQ(w.chPERF->yAxis2->range().upper, c.left);
     }
 }
 

@@ -1,25 +1,28 @@
 // A tab widget that tells the size its pages get for its current size, also before Qt has
-// laid it out (a hidden or just-resized tab widget updates its pages only later), and whose
-// hidden tabs assistive technology is not told are showing (PageTabBar).
+// laid it out (a hidden or just-resized tab widget updates its pages only later), whose hidden
+// tabs assistive technology is not told are showing (PageTabBar), which is not reported focused
+// beside its bar's current tab, and whose keys, like its bar's, never show a hidden page.
 #pragma once
 
-#include <QStyle>
-#include <QStyleOptionTabWidgetFrame>
 #include <QTabWidget>
-
-#include "ui/main/PageTabBar.h"
 
 namespace velkor::ui {
 
-class PageControl : public QTabWidget {
-public:
-    explicit PageControl(QWidget* parent = nullptr) : QTabWidget(parent) { setTabBar(new PageTabBar(this)); }
+class PageTabBar;
 
-    QSize PageSize() const {
-        QStyleOptionTabWidgetFrame option;
-        initStyleOption(&option);
-        return style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this).size();
-    }
+class PageControl : public QTabWidget {
+    Q_OBJECT
+
+public:
+    explicit PageControl(QWidget* parent = nullptr);
+
+    QSize PageSize() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    PageTabBar* bar_;
 };
 
 }  // namespace velkor::ui

@@ -2,9 +2,14 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMap>
 #include <QPointer>
+#include <QStyle>
 #include <QToolButton>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 namespace velkor::ui {
 namespace {
@@ -38,8 +43,8 @@ public:
         s = parent()->state();
         s.selectable = true;
         s.selected = bar_->currentIndex() == index_;
-        // The bar's focus is its current tab's, as Qt's own tab bar reports it.
-        s.focused = s.focused && s.selected;
+        // The bar's focus is its current tab's.
+        s.focused = bar_->hasFocus() && s.selected;
         s.invisible = s.invisible || !bar_->isTabVisible(index_);
         s.disabled = s.disabled || !bar_->isTabEnabled(index_);
         return s;
@@ -112,6 +117,15 @@ public:
         const int button = static_cast<int>(ScrollButtons().indexOf(child->object()));
         return button < 0 ? -1 : Bar()->count() + button;
     }
+    // One object is focused while the bar has the focus: its current tab, not the bar as well.
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focused = false;
+        return s;
+    }
+    QAccessibleInterface* focusChild() const override {
+        return Bar()->hasFocus() && Bar()->currentIndex() >= 0 ? child(Bar()->currentIndex()) : nullptr;
+    }
     QString text(QAccessible::Text t) const override {
         // The bar is named by its current tab, as Qt names it.
         if (t == QAccessible::Name && Bar()->currentIndex() >= 0) {
@@ -143,6 +157,47 @@ PageTabBar::PageTabBar(QWidget* parent) : QTabBar(parent) {
         return true;
     }();
     (void)installed;
+}
+
+bool PageTabBar::StepCurrent(int step, bool wrap) {
+    const int n = count();
+    int index = currentIndex();
+    for (int tried = 1; tried < n; ++tried) {
+        index += step;
+        if (index < 0 || index >= n) {
+            if (!wrap) return false;
+            index = index < 0 ? n - 1 : 0;
+        }
+        if (isTabVisible(index) && isTabEnabled(index)) {
+            setCurrentIndex(index);
+            return true;
+        }
+    }
+    return false;
+}
+
+void PageTabBar::keyPressEvent(QKeyEvent* event) {
+    // The keys Qt's bar moves by, with its meaning of them.
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        StepCurrent(event->key() == (isRightToLeft() ? Qt::Key_Right : Qt::Key_Left) ? -1 : 1, false);
+        return;
+    }
+    QTabBar::keyPressEvent(event);
+}
+
+void PageTabBar::wheelEvent(QWheelEvent* event) {
+    if (!style()->styleHint(QStyle::SH_TabBar_AllowWheelScrolling, nullptr, this)) {
+        event->ignore();
+        return;
+    }
+    // One tab for each whole step of the wheel, either way it turns; a fine wheel's part steps
+    // add up.
+    const QPoint angle = event->angleDelta();
+    wheelAngle_ += std::abs(angle.y()) > std::abs(angle.x()) ? angle.y() : angle.x();
+    const int steps = wheelAngle_ / QWheelEvent::DefaultDeltasPerStep;
+    if (steps == 0) return;
+    wheelAngle_ = 0;
+    if (!StepCurrent(steps > 0 ? -1 : 1, false)) event->ignore();
 }
 
 }  // namespace velkor::ui

@@ -14,6 +14,7 @@
 #include "ui/main/PageReporter.h"
 #include "ui/ToolIcons.h"
 #include "ui/common/AccessibleNames.h"
+#include "ui/common/ElidedLabel.h"
 #include "ui/common/WindowFont.h"
 #include "ui/tools/LanguageComponents.h"
 
@@ -627,9 +628,15 @@ void TfrmMain::BuildStatusBar() {
         Sbar->addWidget(l);
         return l;
     };
-    SbarPanel0 = panel(QStringLiteral("SbarPanel0"), 300, 600);
+    SbarPanel0 = panel(QStringLiteral("SbarPanel0"), kProgressPanelWidth, 600);
     SbarPanel1 = panel(QStringLiteral("SbarPanel1"), 360, 360);
     SbarPanel2 = panel(QStringLiteral("SbarPanel2"), 100, 100);
+    SbarReport = new ElidedLabel(Sbar);
+    SbarReport->setObjectName(QStringLiteral("SbarReport"));
+    SbarReport->setFrameShape(QFrame::Panel);
+    SbarReport->setFrameShadow(QFrame::Sunken);
+    SbarReport->hide();
+    Sbar->insertWidget(1, SbarReport, 1);
 }
 
 void TfrmMain::BuildChartMenus() {

@@ -63,6 +63,7 @@ class TsmlMsgLangRes;
 namespace ui {
 
 class ChartSeries;
+class ElidedLabel;
 class PageReporter;
 struct ReportFacts;
 struct ResultLists;
@@ -293,9 +294,11 @@ public:
 
     QWidget* TeTabSheet5 = nullptr;
 
-    // Status bar: three fixed-width panels (progress, disc, driver).
+    // Status bar: three fixed-width panels (progress, disc, driver), and beside the first,
+    // shown only then, where a report that was not opened on the desktop lies.
     QStatusBar* Sbar = nullptr;
     QLabel* SbarPanel0 = nullptr;
+    ElidedLabel* SbarReport = nullptr;
     QLabel* SbarPanel1 = nullptr;
     QLabel* SbarPanel2 = nullptr;
 
@@ -417,6 +420,8 @@ public:
     void SetDiscStatus(const QString& text);
     void SetDriverStatus(const QString& text);
     void ClearStatus();
+    // The note beside panel 0 that names where the last report lies; empty hides it.
+    void ShowReportNote(const QString& text);
     void ShowError(const QString& text);
     void ShowWarning(const QString& text);
     void SeSkinForm1MinToTray();
@@ -596,6 +601,8 @@ private:
     void BuildSettingPages();
     void BuildInfoPages();
     void BuildStatusBar();
+    // Panel 0's width: its least, and what it shares with the report note while that shows.
+    static constexpr int kProgressPanelWidth = 300;
     void BuildChartMenus();
     void BuildLanguage();
     // TfrmMainCharts.cpp: one chart's look and its bar views.

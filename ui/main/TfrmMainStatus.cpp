@@ -4,6 +4,7 @@
 #include "platform/MessagePump.h"
 #include "ui/main/PageControl.h"
 #include "ui/common/Desktop.h"
+#include "ui/common/ElidedLabel.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -29,6 +30,20 @@ void TfrmMain::SetStatus(const QString& text) {
 void TfrmMain::ClearStatus() {
     SbarPanel0->setText(QString());
     ProcessMessages();
+}
+
+void TfrmMain::ShowReportNote(const QString& text) {
+    const bool shown = !text.isEmpty();
+    SbarReport->SetWholeText(text);
+    SbarReport->setVisible(shown);
+    // While the note shows, panel 0 takes the width its text needs and the note the rest of
+    // panel 0's place and any room beyond, so that both stay readable in a narrow window.
+    SbarPanel0->setMinimumWidth(shown ? 0 : kProgressPanelWidth);
+    // A label keeps the size it last asked for (its least width included) until its text
+    // changes: the text is set afresh so that the layout sees the new width.
+    const QString status = SbarPanel0->text();
+    SbarPanel0->clear();
+    SbarPanel0->setText(status);
 }
 
 void TfrmMain::SetDiscStatus(const QString& text) {

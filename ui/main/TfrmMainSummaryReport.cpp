@@ -86,9 +86,10 @@ void TfrmMain::WriteSummaryReport(int page) {
     if (LastResult.Outcome != EngineOutcome::Finished && test_page::IsTest(page))
         bytes += SummaryReportBytes({{Msg(50), QString::fromStdString(LastResult.Cause)}, {}, {}, {}, {}, {}});
     if (!WriteResultFile(path, bytes)) return;
-    // A privileged run that may not open it on the desktop says where it is instead.
+    // A privileged run that may not open it on the desktop says where it is instead: beside
+    // the test's closing text, which stays.
     if (ShowSummaryRpt && CurrentDesktop().OpenUrl(QUrl::fromLocalFile(path)) == OpenResult::Withheld)
-        SetStatus(Msg(54).arg(QDir::toNativeSeparators(path)));
+        ShowReportNote(Msg(54).arg(QDir::toNativeSeparators(path)));
 }
 
 }  // namespace velkor::ui

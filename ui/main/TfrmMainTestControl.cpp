@@ -108,7 +108,10 @@ void TfrmMain::cmdStartTestClick() {
     if (!started) {
         PerfKind = ptStartTest;
         EnableUI();
+        return;
     }
+    // The test ends with a report of its own: the note on the last one goes.
+    ShowReportNote(QString());
 }
 
 bool TfrmMain::StartBlerTest() {
@@ -275,14 +278,17 @@ uint8_t TfrmMain::DiscTypeOfStart() {
 
 bool TfrmMain::ConfirmDiscWrite(bool simulation) {
     const uint8_t code = DiscTypeOfStart();
-    // A pressed disc takes no write: the test would end without a result, so it does not start.
-    if (code == disc_type::CdRom || code == disc_type::DvdRom) {
-        SetStatus(Msg(53));
-        return false;
-    }
     const bool cdR = code >= disc_type::FirstCdR && code < disc_type::FirstCdRw;
     const bool writeOnce =
         cdR || code == disc_type::DvdMinusR || code == disc_type::DvdPlusR || code == disc_type::DvdPlusRDl;
+    // A pressed disc takes no write, nor does a write-once disc that is closed or full (the drive
+    // gives it no next writable address; a rewritable one is formatted or overwritten): the test
+    // would end without a result, so it does not start.
+    const bool pressed = code == disc_type::CdRom || code == disc_type::DvdRom;
+    if (pressed || (writeOnce && Device && Device->GetLastTrackNWA() < 0)) {
+        SetStatus(Msg(53));
+        return false;
+    }
     // A simulated write (the drive's test-write bit) leaves a CD-R or DVD-R untouched; other discs
     // (a DVD+R has no test write) ignore the bit or are formatted first, so they are asked about.
     if (simulation && (cdR || code == disc_type::DvdMinusR)) return true;

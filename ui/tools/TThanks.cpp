@@ -1,44 +1,11 @@
 #include "ui/tools/TThanks.h"
 
 #include <QFrame>
-#include <QMouseEvent>
 #include <QPushButton>
 
 #include "lang/TsmlFormLangRes.h"
-#include "ui/common/Desktop.h"
 
 namespace velkor::ui {
-
-TUrlLabel::TUrlLabel(const QString& text, const QUrl& url, QWidget* parent) : QLabel(text, parent), url_(url) {
-    QFont f = font();
-    f.setUnderline(true);
-    setFont(f);
-    setCursor(Qt::PointingHandCursor);
-    setToolTip(url.toString());
-    SetColor(Qt::blue);
-}
-
-void TUrlLabel::SetColor(const QColor& color) {
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, color);
-    setPalette(p);
-}
-
-void TUrlLabel::enterEvent(QEnterEvent* event) {
-    SetColor(Qt::red);
-    QLabel::enterEvent(event);
-}
-
-void TUrlLabel::leaveEvent(QEvent* event) {
-    SetColor(Qt::blue);
-    QLabel::leaveEvent(event);
-}
-
-void TUrlLabel::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        CurrentDesktop().OpenUrl(url_);
-    QLabel::mouseReleaseEvent(event);
-}
 
 TThanks::TThanks(QWidget* owner) : ToolWindow("TThanks", "Thanks", owner) {
     setWindowTitle("Many thanks to ...");
@@ -77,6 +44,8 @@ TThanks::TThanks(QWidget* owner) : ToolWindow("TThanks", "Thanks", owner) {
     cmdOK = AddComponent(new QPushButton("OK", this), "cmdOK");
     cmdOK->setGeometry(114, 144, 77, 25);
     smlFrm = MakeFormLanguage();
+    // OK has the focus when the window opens; Tab goes on to the links.
+    cmdOK->setFocus();
     connect(cmdOK, &QPushButton::clicked, this, &TThanks::cmdOKClick);
     ApplyLanguage({smlFrm});
 }

@@ -94,8 +94,9 @@ std::optional<std::pair<uid_t, velkor::Account>> ParseUser(const std::string& te
     std::istringstream in(text);
     std::string uid, gid, home;
     if (!std::getline(in, uid, ':') || !std::getline(in, gid, ':') || !std::getline(in, home)) return std::nullopt;
+    const auto user = static_cast<uid_t>(std::stoul(uid));
     const auto group = static_cast<gid_t>(std::stoul(gid));
-    return std::pair{static_cast<uid_t>(std::stoul(uid)), velkor::Account{"velkor-scratch", home, group, {group}}};
+    return std::pair{user, velkor::Account{"velkor-scratch", home, {user, group, {group}}}};
 }
 
 }  // namespace

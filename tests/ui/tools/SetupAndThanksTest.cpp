@@ -7,8 +7,11 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 
 namespace velkor {
 namespace {
@@ -77,6 +80,41 @@ TEST_F(SetupTest, ThanksLinksOpenTheirAddressesThroughTheDesktop) {
     for (size_t i = 0; i < links.size(); ++i) EXPECT_EQ(desktop_.OpenedUrls[i], links[i]->Url());
     w.cmdOKClick();
     EXPECT_FALSE(w.isVisible());
+}
+
+// The links take the keyboard focus by Tab, in their order after OK, and show it; Enter on a link
+// opens it through the desktop as a click does, and leaves the window open.
+TEST_F(SetupTest, ThanksLinksTakeTheFocusByTabAndOpenByEnter) {
+    ui::TThanks w;
+    w.show();
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    const std::vector<ui::TUrlLabel*> links = {w.suiURLLabel1, w.suiURLLabel2, w.suiURLLabel3,
+                                               w.suiURLLabel4, w.suiURLLabel5, w.suiURLLabel6};
+    const auto press = [](QWidget* target, Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    w.cmdOK->setFocus(Qt::TabFocusReason);
+    std::vector<QWidget*> visited;
+    for (size_t i = 0; i <= links.size(); ++i) {
+        press(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.push_back(QApplication::focusWidget());
+    }
+    std::vector<QWidget*> expected(links.begin(), links.end());
+    expected.push_back(w.cmdOK);
+    EXPECT_EQ(visited, expected);
+
+    const QImage unfocused = w.suiURLLabel1->grab().toImage();
+    for (size_t i = 0; i < links.size(); ++i) {
+        links[i]->setFocus(Qt::TabFocusReason);
+        press(links[i], i % 2 ? Qt::Key_Enter : Qt::Key_Return);
+    }
+    ASSERT_EQ(desktop_.OpenedUrls.size(), links.size());
+    for (size_t i = 0; i < links.size(); ++i) EXPECT_EQ(desktop_.OpenedUrls[i], links[i]->Url());
+    EXPECT_TRUE(w.isVisible());
+    w.suiURLLabel1->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(w.suiURLLabel1->grab().toImage(), unfocused);
 }
 
 }  // namespace

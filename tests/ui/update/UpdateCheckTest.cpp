@@ -432,6 +432,23 @@ TEST_F(UpdateCheckTest, ATemporaryFolderSwappedForALinkIsNeverWrittenThrough) {
     EXPECT_EQ(desktop_.Boxes[1].Request.Text, Msg(14).arg(temp_.path() + "/VL2Setup2.4.3.exe"));
 }
 
+// A tmp cleaner removes the program's temporary folder after a check: the next check of the run
+// gets a folder again and reads its note.
+TEST_F(UpdateCheckTest, ACheckAfterATmpCleanerRemovedTheProgramsFolderWorks) {
+    TestHttpServer server;
+    server.Answer("/release.note", HttpAnswer::Ok("2.4.2"));
+    for (int check = 0; check < 2; ++check) {
+        SCOPED_TRACE(check);
+        UpdateCheckOptions o = Options(server.BaseUrl());
+        o.Temp = UpdateCheckOptions().Temp;  // the program's own, as each check window takes it
+        ASSERT_TRUE(o.Temp);
+        EXPECT_TRUE(Run(o)) << Log().join('\n').toStdString();
+        ASSERT_EQ(desktop_.Boxes.size(), 1u);
+        EXPECT_EQ(desktop_.Boxes[0].Request.Text, Msg(3));
+        EXPECT_TRUE(QDir(QString::fromStdString(o.Temp->Path())).removeRecursively());
+    }
+}
+
 TEST_F(UpdateCheckTest, AbortingADownloadRemovesThePartialFile) {
     TestHttpServer server;
     server.Answer("/release.note", HttpAnswer::Ok("3.0"));

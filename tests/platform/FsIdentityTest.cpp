@@ -1,0 +1,168 @@
+#include "platform/FsIdentity.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/FileReplace.h"
+#include "platform/SettingsStore.h"
+#include "support/ScopedRegistry.h"
+#include "support/ScratchUsers.h"
+
+namespace velkor {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FileState;
+using test::PlantFile;
+using test::PlantFolder;
+using test::PlantLink;
+using test::StateOf;
+
+// Scratch users without entries in the user database, each with a group of the same number.
+constexpr uid_t kA = 4261, kB = 4262;
+
+const std::string kSettings = "VelkorRegistry\t1\nV\tSOFTWARE\\Velkor\tOld\tdword\t%07%00%00%00\n";
+
+// What a root run writes in a folder: a result file and the settings.
+constexpr const char* kResult = "Result.txt";
+constexpr const char* kRegistry = "registry";
+
+// Both files of user in folder, readable by that user alone.
+void PlantBoth(const fs::path& folder, uid_t user) {
+    PlantFile(folder / kResult, "the old result\r\n", user, user, 0600);
+    PlantFile(folder / kRegistry, kSettings, user, user, 0600);
+}
+
+// Every entry of folder, as it stands.
+std::map<std::string, FileState> Snapshot(const fs::path& folder) {
+    std::map<std::string, FileState> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) entries[entry.path().filename()] = StateOf(entry.path());
+    return entries;
+}
+
+struct Written {
+    std::string Result, Settings;  // why each write was refused; empty when it went through
+};
+
+// Writes both files through folder as the privileged run does.
+Written WriteBoth(const fs::path& folder) {
+    Written why;
+    why.Result = ReplaceFileWith(folder / kResult, "a result\r\n");
+    SettingsStore store(folder / kRegistry);
+    store.SetValue("SOFTWARE\\Velkor", {"New", SettingsType::Dword, {1, 0, 0, 0}});
+    why.Settings = store.Failure();
+    return why;
+}
+
+class FsIdentityTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to scratch users and to write as them";
+        ASSERT_FALSE(temp_.Path().empty());
+        ASSERT_EQ(::chmod(temp_.Path().c_str(), 0755), 0);  // the scratch users may walk it
+    }
+    fs::path At(const char* relative) const { return temp_.Path() / relative; }
+
+    test::TempFolder temp_;
+};
+
+// One user steers the path into another user's private folder: with a link or a folder swapped for
+// one, at a folder of the way or at the file's own name, or with "..". Neither the result nor the
+// settings are written, as either user, and the other user's files stay as they were.
+TEST_F(FsIdentityTest, AWayThroughTwoUsersPlacesIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> steer;  // by A, in the test's folder
+        const char* folder;                          // where the run writes
+    };
+    const Case cases[] = {
+        {"A's folder swapped for a link to B's private folder",
+         [](const fs::path& t) { PlantLink(t / "b/private", t / "a/results", kA, kA); }, "a/results"},
+        {"a relative link of A's on the way", [](const fs::path& t) { PlantLink("../b", t / "a/to-b", kA, kA); },
+         "a/to-b/private"},
+        {"A's links at the files' names, to B's files",
+         [](const fs::path& t) {
+             for (const char* name : {kResult, kRegistry}) PlantLink(t / "b/private" / name, t / "a" / name, kA, kA);
+         },
+         "a"},
+        {"'..' out of A's folder into B's", [](const fs::path& t) { PlantFolder(t / "a/sub", kA, kA, 0755); },
+         "a/sub/../../b/private"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlantFolder(At("a"), kA, kA, 0755);
+        PlantFolder(At("b/private"), kB, kB, 0700);
+        ASSERT_EQ(::chown(At("b").c_str(), kB, kB), 0);
+        PlantBoth(At("b/private"), kB);
+        c.steer(temp_.Path());
+        const auto before = Snapshot(At("b/private"));
+
+        const Written why = WriteBoth(At(c.folder));
+        for (const std::string& reason : {why.Result, why.Settings}) {
+            EXPECT_NE(reason.find("user 4261 ("), std::string::npos) << reason;
+            EXPECT_NE(reason.find("user 4262 ("), std::string::npos) << reason;
+        }
+        EXPECT_EQ(Snapshot(At("b/private")), before);  // bytes, mode and owner; no lock or temporary file
+
+        fs::remove_all(At("a"));
+        fs::remove_all(At("b"));
+    }
+}
+
+// A folder that others may write and that is not sticky is trusted for no one, root included: anyone
+// could swap what lies in it. In a sticky one only a name's owner may, so a user's file there is
+// written as that user; a name not made yet could be anyone's.
+TEST_F(FsIdentityTest, AFolderOthersMayWriteIsTrustedOnlyWhenSticky) {
+    struct Case {
+        const char* name;
+        uid_t owner;               // of the open folder
+        mode_t mode;               // of the open folder
+        const char* folder;        // where the run writes, in or below the open folder
+        std::optional<uid_t> files;  // whose files are there already
+        const char* refusal;       // what the reason says; null: both are written
+    };
+    const Case cases[] = {
+        {"root's, open to all", 0, 0777, "open", 0, "others may write "},
+        {"root's, open to its group", 0, 0770, "open", 0, "others may write "},
+        {"a user's, open to all", kA, 0777, "open", kA, "others may write "},
+        {"root's, open to all, above a user's folder", 0, 0777, "open/mine", kA, "others may write "},
+        {"sticky, open to all, a user's files in it", 0, 01777, "open", kA, nullptr},
+        {"sticky, open to all, names not made yet", 0, 01777, "open", std::nullopt, "anyone may make "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlantFolder(At("open"), c.owner, c.owner, c.mode);
+        if (c.folder != std::string("open")) PlantFolder(At(c.folder), kA, kA, 0755);
+        if (c.files) PlantBoth(At(c.folder), *c.files);
+        const auto before = Snapshot(At(c.folder));
+
+        const Written why = WriteBoth(At(c.folder));
+        if (c.refusal) {
+            for (const std::string& reason : {why.Result, why.Settings}) {
+                EXPECT_NE(reason.find(c.refusal), std::string::npos) << reason;
+                EXPECT_NE(reason.find(At("open").string()), std::string::npos) << reason;
+            }
+            EXPECT_EQ(Snapshot(At(c.folder)), before);
+        } else {
+            EXPECT_EQ(why.Result, "");
+            EXPECT_EQ(why.Settings, "");
+            // Written as their owner, who keeps them.
+            const FileState result = StateOf(At(c.folder) / kResult), settings = StateOf(At(c.folder) / kRegistry);
+            EXPECT_EQ(result, (FileState{S_IFREG | 0600, kA, kA, "a result\r\n"}));
+            EXPECT_EQ(settings.Uid, kA);
+            EXPECT_NE(settings.Bytes.find("\tNew\t"), std::string::npos);
+            EXPECT_EQ(test::OwnerOf(At(c.folder) / "registry.lock").first, kA);
+        }
+        fs::remove_all(At("open"));
+    }
+}
+
+}  // namespace
+}  // namespace velkor

@@ -1,0 +1,92 @@
+// Test helpers for runs as root against scratch users: user ids that have no entry in the user
+// database, given files with chown and reached by a child process that drops to them.
+#pragma once
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace velkor::test {
+
+// Runs body in a child process as user and groups (the first the primary one), in folder (the
+// path to it need not be open to the user); its exit code is 0 when body gave true, 1 when it gave
+// false, 2 when the child could not become the user, -1 when it did not end normally.
+inline int RunAs(uid_t user, const std::vector<gid_t>& groups, const std::filesystem::path& folder,
+                 const std::function<bool()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(folder.c_str()) != 0 || ::setgroups(groups.size() - 1, groups.data() + 1) != 0 ||
+            ::setgid(groups[0]) != 0 || ::setuid(user) != 0)
+            ::_exit(2);
+        ::_exit(body() ? 0 : 1);
+    }
+    int status = -1;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+inline std::pair<uid_t, gid_t> OwnerOf(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0) return {0, 0};
+    return {st.st_uid, st.st_gid};
+}
+
+// A file of user and group, with text and mode.
+inline void PlantFile(const std::filesystem::path& file, const std::string& text, uid_t user, gid_t group,
+                      mode_t mode) {
+    std::ofstream(file, std::ios::binary) << text;
+    ASSERT_EQ(::chown(file.c_str(), user, group), 0) << file;
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0) << file;
+}
+
+// A folder of user and group, with mode.
+inline void PlantFolder(const std::filesystem::path& folder, uid_t user, gid_t group, mode_t mode) {
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::chown(folder.c_str(), user, group), 0) << folder;
+    ASSERT_EQ(::chmod(folder.c_str(), mode), 0) << folder;
+}
+
+// A symbolic link at link to target, of user and group.
+inline void PlantLink(const std::filesystem::path& target, const std::filesystem::path& link, uid_t user,
+                      gid_t group) {
+    std::filesystem::create_symlink(target, link);
+    ASSERT_EQ(::lchown(link.c_str(), user, group), 0) << link;
+}
+
+// What a file is as its owner sees it: its kind and mode, its owner and its bytes.
+struct FileState {
+    mode_t Mode = 0;  // 0: nothing there
+    uid_t Uid = 0;
+    gid_t Gid = 0;
+    std::string Bytes;
+
+    bool operator==(const FileState&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const FileState& s) {
+        return out << std::oct << s.Mode << std::dec << " " << s.Uid << ":" << s.Gid << " \"" << s.Bytes << "\"";
+    }
+};
+
+inline FileState StateOf(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0) return {};
+    FileState state{st.st_mode, st.st_uid, st.st_gid, {}};
+    if (S_ISREG(st.st_mode)) {
+        std::ifstream in(file, std::ios::binary);
+        state.Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return state;
+}
+
+}  // namespace velkor::test

@@ -5,8 +5,9 @@
 //
 // Only this thread and this file are gathered: a value set on another thread, or in another
 // file, is written at once as always. A read of the file sees the values of an open batch only
-// once the batch has ended. A batch opened while this thread has one open for the same file
-// joins it: its values are written with the outer batch's.
+// once the batch has ended. SettingsStore::Update, which a batch ends with, always writes at
+// once. A batch opened while this thread has one open for the same file joins it: its values
+// are written with the outer batch's.
 #pragma once
 
 #include <string>

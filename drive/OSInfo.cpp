@@ -86,6 +86,8 @@ bool OSInfo::WriteInt(const std::string& app, const std::string& name, int value
                         static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)}});
 }
 
+SettingsBatch OSInfo::GatherWrites() { return SettingsBatch(SettingsStore::ForCurrentUser()); }
+
 std::string OSInfo::GetTempDir() {
     if (auto folder = PrivateTempFolder()) return folder->Path() + "/";
     // The program's folder; the current one when even that is unknown (never the root).

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/SettingsBatch.h"
+
 namespace velkor {
 
 class OSInfo {
@@ -40,6 +42,11 @@ public:
     static int ReadInt(const std::string& app, const std::string& name, int def);
     // Stores value as a 4-byte number, creating the key.
     static bool WriteInt(const std::string& app, const std::string& name, int value);
+
+    // Until the returned scope ends, WriteStr and WriteInt of this thread wait and report true;
+    // then they are written as one change (platform/SettingsBatch.h). For code that writes many
+    // values at once, such as a window's settings at its close.
+    static SettingsBatch GatherWrites();
 
     // A private folder of this user for temporary files, ending in "/"; the program's own
     // folder when none can be made.

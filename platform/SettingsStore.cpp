@@ -18,6 +18,7 @@
 #include "platform/FileReplace.h"
 #include "platform/FsIdentity.h"
 #include "platform/PrivilegedRun.h"
+#include "platform/SettingsBatch.h"
 #include "platform/UniqueFd.h"
 
 namespace velkor {
@@ -206,6 +207,12 @@ bool SettingsStore::Write(const std::filesystem::path& named, const std::functio
 void SettingsStore::StartNewRun() { told = false; }
 
 bool SettingsStore::SetValue(std::string_view key, SettingsValue value) {
+    // In a batch of this thread the value waits for the batch's one write.
+    if (SettingsBatch* batch = SettingsBatch::OpenFor(file_)) {
+        failure_.clear();
+        batch->Gather(key, std::move(value));
+        return true;
+    }
     return Update([&](SettingsData& data) { data.Set(key, std::move(value)); });
 }
 

@@ -46,6 +46,8 @@ public:
     // file, no clean-up). The first failure of a run is told on standard error.
     bool Update(const std::function<void(SettingsData&)>& change);
 
+    // Update for one value; while this thread has a batch open for the file
+    // (platform/SettingsBatch.h), the value waits for the batch's write and the result is true.
     bool SetValue(std::string_view key, SettingsValue value);
 
     // Why the last Update failed; empty after one that succeeded.

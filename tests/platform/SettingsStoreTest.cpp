@@ -1,4 +1,5 @@
 #include "platform/SettingsStore.h"
+#include "platform/SettingsBatch.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,8 +14,10 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -344,68 +347,149 @@ TEST(SettingsStore, ARootWriteInAUsersFolderRunsAsThatUser) {
     }
 }
 
-// A write that is refused says so once per run on standard error, naming the file and why.
+// A write that is refused says so once per run on standard error, naming the file and why; a
+// refused batch too, also one ended by its scope.
 TEST(SettingsStore, ARefusedWriteIsToldOnceOnStandardError) {
-    test::ScopedRegistry registry;
-    std::filesystem::create_directories(registry.File().parent_path());
-    std::ofstream(registry.File(), std::ios::binary) << "[Other]\nx=1\n";
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::dup2(out[1], STDERR_FILENO);
+    const auto refusedBatches = [] {
+        {
+            SettingsBatch batch(SettingsStore::ForCurrentUser());
+            SettingsStore::ForCurrentUser().SetValue(kKey, Dword("A", 1));
+        }
+        SettingsBatch batch(SettingsStore::ForCurrentUser());
+        SettingsStore::ForCurrentUser().SetValue(kKey, Dword("B", 2));
+        return !batch.Commit() && !batch.Failure().empty();
+    };
+    const auto refusedWrites = [] {
+        return !SettingsStore::ForCurrentUser().SetValue(kKey, Dword("A", 1)) &&
+               !SettingsStore::ForCurrentUser().SetValue(kKey, Dword("B", 2));
+    };
+    const std::function<bool()> cases[] = {refusedWrites, refusedBatches};
+    for (const auto& refused : cases) {
+        test::ScopedRegistry registry;
+        std::filesystem::create_directories(registry.File().parent_path());
+        std::ofstream(registry.File(), std::ios::binary) << "[Other]\nx=1\n";
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::dup2(out[1], STDERR_FILENO);
+            ::close(out[0]);
+            SettingsStore::StartNewRun();  // earlier tests in this process had failures of their own
+            ::_exit(refused() ? 0 : 1);
+        }
+        ::close(out[1]);
+        std::string text;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
         ::close(out[0]);
-        SettingsStore::StartNewRun();  // earlier tests in this process had failures of their own
-        const bool refused = !SettingsStore::ForCurrentUser().SetValue(kKey, Dword("A", 1)) &&
-                             !SettingsStore::ForCurrentUser().SetValue(kKey, Dword("B", 2));
-        ::_exit(refused ? 0 : 1);
+        int status = -1;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_NE(text.find("not a settings file"), std::string::npos) << text;
+        EXPECT_NE(text.find(registry.File().string()), std::string::npos) << text;
+        EXPECT_EQ(ReadFile(registry.File()), "[Other]\nx=1\n");
     }
-    ::close(out[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-    ::close(out[0]);
-    int status = -1;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-    EXPECT_NE(text.find("not a settings file"), std::string::npos) << text;
-    EXPECT_NE(text.find(registry.File().string()), std::string::npos) << text;
 }
 
-// Writers killed at random moments (processes, SIGKILL): no value a writer had acknowledged is
-// lost, and the next write clears the temporary files the dead writers left.
+// A batch gathers what this thread sets in its file and writes it in one change when its scope
+// ends, also by an exception; a value set on another thread, in another file or after the batch
+// is written at once.
+TEST(SettingsStore, ABatchWritesItsThreadsValuesInOneChangeWhenItsScopeEnds) {
+    test::ScopedRegistry registry;
+    ASSERT_TRUE(SettingsStore::ForCurrentUser().SetValue(kKey, Dword("Old", 7)));
+    const std::filesystem::path other = registry.Folder() / "other";
+    const auto stored = [](const std::filesystem::path& file, const char* name) {
+        const auto data = SettingsStore(file).Load();
+        const SettingsValue* value = data ? data->Find(kKey, name) : nullptr;
+        return value ? value->Data[0] : -1;
+    };
+    int writes = 0;
+    SettingsStore counted = SettingsStore::ForCurrentUser();
+    counted.SetCheckedHook([&] { ++writes; });
+    {
+        SettingsBatch empty(counted);
+    }
+    EXPECT_EQ(writes, 0) << "a batch without values writes nothing";
+    try {
+        SettingsBatch batch(counted);
+        EXPECT_TRUE(SettingsStore::ForCurrentUser().SetValue(kKey, Dword("A", 1)));
+        {
+            SettingsBatch inner(SettingsStore::ForCurrentUser());  // joins the open one
+            EXPECT_TRUE(SettingsStore::ForCurrentUser().SetValue(kKey, Dword("B", 2)));
+            EXPECT_TRUE(inner.Commit());
+        }
+        EXPECT_TRUE(SettingsStore::ForCurrentUser().SetValue(kKey, Dword("A", 3)));  // the later value holds
+        std::thread([] { EXPECT_TRUE(SettingsStore::ForCurrentUser().SetValue(kKey, Dword("Thread", 4))); }).join();
+        EXPECT_TRUE(SettingsStore(other).SetValue(kKey, Dword("Other", 5)));
+        EXPECT_EQ(stored(registry.File(), "Thread"), 4);
+        EXPECT_EQ(stored(other, "Other"), 5);
+        EXPECT_EQ(stored(registry.File(), "A"), -1);
+        EXPECT_EQ(stored(registry.File(), "B"), -1);
+        throw std::runtime_error("leaves the scope");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(writes, 1);
+    const std::pair<const char*, int> expected[] = {{"Old", 7}, {"A", 3}, {"B", 2}, {"Thread", 4}};
+    for (const auto& [name, number] : expected)
+        EXPECT_EQ(stored(registry.File(), name), number) << name;
+    ASSERT_TRUE(SettingsStore::ForCurrentUser().SetValue(kKey, Dword("After", 6)));
+    EXPECT_EQ(stored(registry.File(), "After"), 6);
+    EXPECT_EQ(writes, 1);
+}
+
+// Writers killed at random moments (processes, SIGKILL), writing one value a change or a batch
+// of values as one: no value a writer had acknowledged is lost, a batch is in the file whole or
+// not at all, and the next write clears the temporary files the dead writers left.
 TEST(SettingsStore, KilledWritersLoseNoAcknowledgedValueAndLeaveNoTemporaryFiles) {
+    struct Writer {
+        const char* kind;
+        int values;  // in each change; more than one are written as a batch
+    };
+    constexpr Writer kWriters[] = {{"single", 1}, {"single", 1}, {"batched", 8}, {"batched", 33}};
+    const auto valueName = [](int round, int w, int change, int v) {
+        return "r" + std::to_string(round) + "w" + std::to_string(w) + "c" + std::to_string(change) + "v" +
+               std::to_string(v);
+    };
     test::ScopedRegistry registry;
     std::map<std::string, int> acknowledged;  // value name -> its number
     std::mt19937 random(20261212);
-    for (int round = 0; round < 25; ++round) {
+    constexpr int kRounds = 25;
+    for (int round = 0; round < kRounds; ++round) {
         int acks[2];
         ASSERT_EQ(::pipe(acks), 0);
         std::vector<pid_t> writers;
-        for (int w = 0; w < 2; ++w) {
+        for (int w = 0; w < static_cast<int>(std::size(kWriters)); ++w) {
             const pid_t pid = ::fork();
             ASSERT_GE(pid, 0);
             if (pid == 0) {
                 ::close(acks[0]);
-                // Writes until killed; each value is acknowledged once its write returned.
-                for (uint8_t i = 0;; ++i) {
-                    const std::string name = "r" + std::to_string(round) + "w" + std::to_string(w) + "n" +
-                                             std::to_string(i);
-                    if (!SettingsStore::ForCurrentUser().SetValue(kKey, Dword(name, i))) ::_exit(1);
-                    const std::string line = name + " " + std::to_string(i) + "\n";
-                    if (::write(acks[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(1);
+                // Writes until killed; each value is acknowledged once the write of its change
+                // returned.
+                for (uint8_t change = 0;; ++change) {
+                    std::string lines;
+                    {
+                        std::optional<SettingsBatch> batch;
+                        if (kWriters[w].values > 1) batch.emplace(SettingsStore::ForCurrentUser());
+                        for (int v = 0; v < kWriters[w].values; ++v) {
+                            const std::string name = valueName(round, w, change, v);
+                            if (!SettingsStore::ForCurrentUser().SetValue(kKey, Dword(name, change))) ::_exit(1);
+                            lines += name + " " + std::to_string(change) + "\n";
+                        }
+                        if (batch && !batch->Commit()) ::_exit(1);
+                    }
+                    if (::write(acks[1], lines.data(), lines.size()) != static_cast<ssize_t>(lines.size())) ::_exit(1);
                 }
             }
             writers.push_back(pid);
         }
         ::close(acks[1]);
-        // Kill after a random number of acknowledged writes: the writers are then somewhere in
-        // their next one.
+        // Kill after a random number of acknowledged values: the writers are then somewhere in
+        // their next change.
         FILE* in = ::fdopen(acks[0], "r");
         ASSERT_NE(in, nullptr);
-        const int wanted = 1 + static_cast<int>(random() % 6);
+        const int wanted = 1 + static_cast<int>(random() % 40);
         char name[64];
         int number = 0;
         for (int got = 0; got < wanted && std::fscanf(in, "%63s %d", name, &number) == 2; ++got)
@@ -434,6 +518,16 @@ TEST(SettingsStore, KilledWritersLoseNoAcknowledgedValueAndLeaveNoTemporaryFiles
         ASSERT_NE(v, nullptr) << name;
         EXPECT_EQ(v->Data[0], number) << name;
     }
+    for (int round = 0; round < kRounds; ++round)
+        for (int w = 0; w < static_cast<int>(std::size(kWriters)); ++w)
+            for (int change = 0; change < 256; ++change) {
+                int present = 0;
+                for (int v = 0; v < kWriters[w].values; ++v)
+                    present += data->Find(kKey, valueName(round, w, change, v)) != nullptr;
+                EXPECT_TRUE(present == 0 || present == kWriters[w].values)
+                    << kWriters[w].kind << " writer " << w << " round " << round << " change " << change << ": "
+                    << present << " of " << kWriters[w].values;
+            }
 }
 
 TEST(SettingsStore, DamagedLineIsDroppedOnWriteAndTheRestKept) {

@@ -2,6 +2,8 @@
 #include "support/MainWindowFixture.h"
 
 #include "drive/OSInfo.h"
+#include "platform/FileReplace.h"
+#include "platform/UniqueFd.h"
 #include "ui/charts/ChartLook.h"
 #include "ui/charts/ChartSeries.h"
 
@@ -10,6 +12,9 @@
 #include <QSpinBox>
 
 #include <qcustomplot.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace velkor::test {
 namespace {
@@ -78,6 +83,34 @@ TEST_F(SettingsTest, ScalesMarksColoursSumsAndOptionsComeBackAsStored) {
     EXPECT_EQ(OSInfo::ReadStr("Velkor", "PI_SUM", "?"), "16");
     EXPECT_EQ(Stored("BLER_REMOVE_SINGULAR"), 0);
     EXPECT_EQ(Stored("PERF_WRITE"), 1);
+}
+
+// The close writes all its values in one replacement of the settings file: one temporary file,
+// renamed once over it, seen by the file system. A value the close does not write stays.
+TEST_F(SettingsTest, TheCloseReplacesTheFileOnce) {
+    Store("BLER_SPEED_CD", 3);
+    MakeWindow();
+    const UniqueFd events(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    ASSERT_TRUE(events.ok());
+    ASSERT_GE(::inotify_add_watch(events.get(), registry_.File().parent_path().c_str(), IN_CREATE | IN_MOVED_TO), 0);
+
+    window_.reset();
+    int temporaries = 0, renames = 0;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = ::read(events.get(), buffer, sizeof buffer)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            const std::string name = event->len ? event->name : "";
+            if ((event->mask & IN_CREATE) && IsTemporaryFileOf("registry", name)) ++temporaries;
+            if ((event->mask & IN_MOVED_TO) && name == "registry") ++renames;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    EXPECT_EQ(temporaries, 1);
+    EXPECT_EQ(renames, 1);
+    EXPECT_EQ(Stored("BLER_SPEED_CD"), 3);
+    EXPECT_EQ(Stored("LAST_DRIVE"), 0);
+    EXPECT_EQ(Stored("PERF_TESTWRITE"), 1);
+    EXPECT_EQ(OSInfo::ReadStr("Velkor", "PO_SUM", "?"), "1");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The window's settings: read once at start, written at the end, the speed choices at once.
+// The window's settings: read once at start, written together at the end, the speed choices at once.
 #include "ui/main/TfrmMain.h"
 
 #include "ui/charts/ChartLook.h"
@@ -149,6 +149,8 @@ void TfrmMain::LoadSettings() {
 }
 
 void TfrmMain::SaveSettings() {
+    // One replacement of the settings file for all of them, not one (with its flushes) each.
+    const SettingsBatch oneWrite = OSInfo::GatherWrites();
     WriteInt("LAST_DRIVE", cboDrives->currentIndex());
     WriteBool("SPTI", !optASPIDriver->isChecked());
     WriteInt("BLER_ERROR_VALUE", BlerErrorValue);

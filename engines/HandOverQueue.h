@@ -1,9 +1,9 @@
 // A queue of work for one thread (the GUI thread) fed by others (a test's worker). Run waits
 // until the owner ran the task; Post does not wait. Close, for a window that is closing, drops
 // what is queued and lets every waiting and later Run return at once, so a worker blocked in a
-// hand-over can never keep the program from ending. Once Close returned, no other thread touches
-// the queue or runs a wake again, so the owner may free both (a Run or Post begun after that is
-// its caller's: the queue must still be there).
+// hand-over can never keep the program from ending. Once Close returned, no call made before it
+// touches the queue or runs a wake again, so the owner may free the queue and what the wake uses
+// (a Run or Post made later still needs the queue).
 #pragma once
 
 #include <condition_variable>
@@ -75,7 +75,7 @@ private:
     std::deque<std::shared_ptr<Entry>> queue_;
     bool closed_ = false;
     std::vector<std::thread::id> calling_;  // the threads inside a Run or Post, one entry per call
-    std::vector<std::thread::id> closing_;  // the threads inside Close
+    std::vector<std::thread::id> closing_;  // the threads in a Close called from inside their call
 };
 
 }  // namespace velkor

@@ -69,7 +69,8 @@ set(VELKOR_TEST_ENVIRONMENT
 # velkor_test(<name> DIRS <folders...> DEPS <targets...> [LABELS <labels...>] [TSAN <regex>])
 # One GoogleTest executable per layer; every case becomes a CTest test with the environment above.
 # Cases whose name ("Suite.Case") matches the TSAN regex also get the label tsan: scripts/test runs
-# them in a ThreadSanitizer build (build-tsan, without the Qt parts).
+# them in a ThreadSanitizer build (build-tsan, which builds only the tsan tests' targets, Qt
+# windows included).
 function(velkor_test name)
   cmake_parse_arguments(ARG "" "TSAN" "DIRS;DEPS;LABELS" ${ARGN})
   set(sources "")

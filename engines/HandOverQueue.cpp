@@ -7,18 +7,29 @@ namespace velkor {
 
 HandOverQueue::HandOverQueue(std::function<void()> wake) : wake_(std::move(wake)) {}
 
+HandOverQueue::Call::Call(HandOverQueue& queue) : queue_(queue) {
+    std::lock_guard lock(queue_.mutex_);
+    queue_.calling_.push_back(std::this_thread::get_id());
+}
+
+HandOverQueue::Call::~Call() {
+    // The last touch of the queue: Close may return, and its owner free the queue, as soon as
+    // the lock is released, so the notification goes out while it is held.
+    std::lock_guard lock(queue_.mutex_);
+    auto& calling = queue_.calling_;
+    calling.erase(std::find(calling.begin(), calling.end(), std::this_thread::get_id()));
+    queue_.left_.notify_all();
+}
+
 bool HandOverQueue::Enqueue(const std::shared_ptr<Entry>& entry) {
     {
         std::lock_guard lock(mutex_);
         if (closed_) return false;
         queue_.push_back(entry);
         if (!wake_) return true;
-        waking_.push_back(std::this_thread::get_id());
     }
     // Outside the lock: the wake may post into the owner's event loop, which may be busy
-    // queueing work of its own. Close counts on waking_ to know when the last one returned, so
-    // it is lowered however the wake ends.
-    const WakeEnd end(*this);
+    // queueing work of its own.
     try {
         wake_();
     } catch (...) {
@@ -30,16 +41,8 @@ bool HandOverQueue::Enqueue(const std::shared_ptr<Entry>& entry) {
     return true;
 }
 
-HandOverQueue::WakeEnd::~WakeEnd() {
-    {
-        std::lock_guard lock(queue_.mutex_);
-        auto& waking = queue_.waking_;
-        waking.erase(std::find(waking.begin(), waking.end(), std::this_thread::get_id()));
-    }
-    queue_.woken_.notify_all();
-}
-
 bool HandOverQueue::Run(Task task) {
+    const Call call(*this);
     auto entry = std::make_shared<Entry>();
     entry->Work = std::move(task);
     entry->Waited = true;
@@ -59,6 +62,7 @@ bool HandOverQueue::Run(Task task) {
 }
 
 void HandOverQueue::Post(Task task) {
+    const Call call(*this);
     auto entry = std::make_shared<Entry>();
     entry->Work = std::move(task);
     Enqueue(std::move(entry));
@@ -80,11 +84,9 @@ void HandOverQueue::RunPending() {
             // A waiting worker gets it back; a posted task has nobody to tell.
             error = std::current_exception();
         }
-        {
-            std::lock_guard lock(mutex_);
-            entry->Error = entry->Waited ? error : nullptr;
-            entry->Done = true;
-        }
+        std::lock_guard lock(mutex_);
+        entry->Error = entry->Waited ? error : nullptr;
+        entry->Done = true;
         done_.notify_all();
     }
 }
@@ -96,12 +98,22 @@ void HandOverQueue::Close() {
         closed_ = true;
         dropped.swap(queue_);
         done_.notify_all();
-        // A wake already running calls into the owner, which may be about to go. One that this
-        // thread runs (Close called from inside it) ends after Close, in its caller's hands.
         const auto self = std::this_thread::get_id();
-        woken_.wait(lock, [&] {
-            return std::all_of(waking_.begin(), waking_.end(), [&](std::thread::id id) { return id == self; });
+        const auto has = [](const std::vector<std::thread::id>& ids, std::thread::id id) {
+            return std::find(ids.begin(), ids.end(), id) != ids.end();
+        };
+        // Inside a wake, this thread's own call ends after Close, in its caller's hands; so do
+        // the calls of other wakes that close the queue too, whose Close would wait for this one.
+        const bool inWake = has(calling_, self);
+        if (inWake) {
+            closing_.push_back(self);
+            left_.notify_all();
+        }
+        left_.wait(lock, [&] {
+            return std::all_of(calling_.begin(), calling_.end(),
+                               [&](std::thread::id id) { return id == self || (inWake && has(closing_, id)); });
         });
+        if (inWake) closing_.erase(std::find(closing_.begin(), closing_.end(), self));
     }
     // The tasks are destroyed here, outside the lock.
 }

@@ -1,8 +1,9 @@
 // A queue of work for one thread (the GUI thread) fed by others (a test's worker). Run waits
 // until the owner ran the task; Post does not wait. Close, for a window that is closing, drops
 // what is queued and lets every waiting and later Run return at once, so a worker blocked in a
-// hand-over can never keep the program from ending; once Close returned, no wake runs (but the
-// one Close may have been called from), so the owner may go.
+// hand-over can never keep the program from ending. Once Close returned, no call made before it
+// touches the queue or runs a wake again, so the owner may free the queue and what the wake uses
+// (a Run or Post made later still needs the queue).
 #pragma once
 
 #include <condition_variable>
@@ -23,9 +24,9 @@ public:
 
     // wake is called (on the posting thread, outside the lock) after each task was queued, so
     // the owner can schedule RunPending (a queued call into its event loop). It must not wait
-    // for the owner's thread: Close waits for a wake that is running on another thread. A wake
-    // that throws passes its exception to the Run or Post that called it, whose task is then
-    // taken back (or, when the owner took it first, has run) before the exception arrives.
+    // for the owner's thread: Close waits for the calls of other threads to end. A wake that
+    // throws passes its exception to the Run or Post that called it, whose task is then taken
+    // back (or, when the owner took it first, has run) before the exception arrives.
     explicit HandOverQueue(std::function<void()> wake = {});
     HandOverQueue(const HandOverQueue&) = delete;
     HandOverQueue& operator=(const HandOverQueue&) = delete;
@@ -38,8 +39,10 @@ public:
     // On the owner's thread: runs the queued tasks in order, those queued meanwhile included.
     void RunPending();
     // Drops the queued tasks and releases every waiting Run; later Run and Post do nothing.
-    // Returns once no wake of another thread is running, and none starts after it; called from
-    // inside a wake, it does not wait for that wake.
+    // Returns once the Run and Post calls of other threads have left the queue, their wakes
+    // included. Called from inside a wake, it waits neither for that wake's own call nor for the
+    // calls of other threads whose wakes are closing the queue too (each would wait for the
+    // other): those calls end in their callers' hands.
     void Close();
     bool Closed() const;
 
@@ -51,13 +54,13 @@ private:
         bool Withdrawn = false;  // taken back after its wake threw
         std::exception_ptr Error;
     };
-    // Marks the end of the calling thread's wake, however it ends.
-    class WakeEnd {
+    // One Run or Post of the calling thread, from its first touch of the queue to its last.
+    class Call {
     public:
-        explicit WakeEnd(HandOverQueue& queue) : queue_(queue) {}
-        ~WakeEnd();
-        WakeEnd(const WakeEnd&) = delete;
-        WakeEnd& operator=(const WakeEnd&) = delete;
+        explicit Call(HandOverQueue& queue);
+        ~Call();
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
 
     private:
         HandOverQueue& queue_;
@@ -68,10 +71,11 @@ private:
     std::function<void()> wake_;
     mutable std::mutex mutex_;
     std::condition_variable done_;
-    std::condition_variable woken_;
+    std::condition_variable left_;  // a call ended, or a thread inside one began to close
     std::deque<std::shared_ptr<Entry>> queue_;
     bool closed_ = false;
-    std::vector<std::thread::id> waking_;  // the threads of the wakes running now, one entry each
+    std::vector<std::thread::id> calling_;  // the threads inside a Run or Post, one entry per call
+    std::vector<std::thread::id> closing_;  // the threads in a Close called from inside their call
 };
 
 }  // namespace velkor

@@ -12,8 +12,10 @@
 //     }
 #pragma once
 
+#include "support/QtWait.h"
 #include "support/RecordingDesktop.h"
 #include "support/ScopedRegistry.h"
+#include "sim/SimDrive.h"
 #include "sim/SimMachine.h"
 #include "sim/models/Profiles.h"
 #include "ui/main/PageReporter.h"
@@ -22,10 +24,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string_view>
 
@@ -92,6 +100,34 @@ protected:
         const QSize extra = w.size() - w.pnlBG->size();
         w.resize(width + extra.width(), height + extra.height());
         QApplication::processEvents();
+    }
+
+    // No test runs and none can be stopped: Start is ready again.
+    bool Idle() const {
+        const ui::TfrmMain& w = *window_;
+        return w.cmdStartTest->isEnabled() && !w.cmdStopTest->isEnabled() && !w.BlerThd && !w.AtipThd && !w.PerfThd;
+    }
+    bool WaitIdle() { return WaitUntil([this] { return Idle(); }, 60000); }
+
+    // Starts a test and presses Stop while its worker is held inside the at-th command to drive
+    // that matches (counted from the start), as a user would at that moment; then lets the drive
+    // answer and waits for the test's end.
+    void StopInside(SimDrive& drive, SimMatch match, int at, const std::function<void()>& start) {
+        std::atomic<bool> inside{false};
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        drive.AddHook({match, at, [&inside, released] {
+                           // The window's own commands (before the worker starts) are not held.
+                           if (QThread::currentThread() == QCoreApplication::instance()->thread()) return;
+                           inside = true;
+                           released.wait();
+                       }});
+        start();
+        const bool held = WaitUntil([&] { return inside.load(); });
+        if (held) window_->cmdStopTestClick();
+        release.set_value();
+        ASSERT_TRUE(held) << "the test never sent that command: " << window_->SbarPanel0->text().toStdString();
+        ASSERT_TRUE(WaitIdle());
     }
 
     ScopedRegistry registry_;

@@ -59,12 +59,6 @@ public:
         (page == 0 ? w.txtLBAE0 : w.txtLBAE1)->setText(end);
     }
 
-    bool Idle() const {
-        const ui::TfrmMain& w = *window_;
-        return w.cmdStartTest->isEnabled() && !w.cmdStopTest->isEnabled() && !w.BlerThd && !w.AtipThd && !w.PerfThd;
-    }
-    bool WaitIdle() { return WaitUntil([this] { return Idle(); }, 60000); }
-
     int Writes() const {
         int n = 0;
         for (uint8_t op : {kWrite10, kFormatUnit, kCloseTrack, kModeSelect10}) n += drive_->CountOf(op);
@@ -76,25 +70,9 @@ public:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    // Starts a test and presses Stop while its worker is held inside the at-th command that
-    // matches (counted from the start), as a user would at that moment; then lets the drive
-    // answer and waits for the test's end.
+    // Stop pressed while the worker is held in that command of the test's drive.
     void StopInside(SimMatch match, int at, const std::function<void()>& start) {
-        std::atomic<bool> inside{false};
-        std::promise<void> release;
-        std::shared_future<void> released = release.get_future().share();
-        drive_->AddHook({match, at, [&inside, released] {
-                             // The window's own commands (before the worker starts) are not held.
-                             if (QThread::currentThread() == QCoreApplication::instance()->thread()) return;
-                             inside = true;
-                             released.wait();
-                         }});
-        start();
-        const bool held = WaitUntil([&] { return inside.load(); });
-        if (held) window_->cmdStopTestClick();
-        release.set_value();
-        ASSERT_TRUE(held) << "the test never sent that command: " << window_->SbarPanel0->text().toStdString();
-        ASSERT_TRUE(WaitIdle());
+        MainWindowTest::StopInside(*drive_, match, at, start);
     }
 
     static std::vector<QString> Texts(const std::vector<QLabel*>& labels) {

@@ -593,6 +593,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // A worker's request to drain the hand-over queue (TfrmMainReporter.cpp).
+    void customEvent(QEvent* event) override;
 
 private:
     // TfrmMain.cpp: the components by area.

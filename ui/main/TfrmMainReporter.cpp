@@ -8,6 +8,7 @@
 #include "ui/charts/SeriesBars.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QThread>
 
@@ -25,6 +26,36 @@ void AssertOnMiss([[maybe_unused]] std::string_view name) {
 }
 
 std::atomic<PageReporter::MissHandler> missHandler{&AssertOnMiss};
+
+// Drain requests made so far, by any window. Qt's event queue delivers a request on the window's
+// thread and frees it there, after the post; ThreadSanitizer cannot see that order (Qt is not
+// built for it) and takes the worker's allocation and the window thread's reads and free for a
+// race. The count shows it the same order in code it sees: raised (release) by the worker once
+// the request is made, read (acquire) on the window's thread before a request is touched.
+std::atomic<unsigned> drainsRequested{0};
+
+void SeeRequestsMade() { static_cast<void>(drainsRequested.load(std::memory_order_acquire)); }
+
+// A worker's request that the window drain its hand-over queue.
+class DrainRequest final : public QEvent {
+public:
+    static Type Kind() {
+        static const auto kind = static_cast<Type>(registerEventType());
+        return kind;
+    }
+    // Qt owns the request once posted, and frees it delivered or not.
+    static void Post(QObject* window) {
+        auto* request = new DrainRequest;
+        drainsRequested.fetch_add(1, std::memory_order_release);
+        QCoreApplication::postEvent(window, request);
+    }
+    ~DrainRequest() override { SeeRequestsMade(); }
+    DrainRequest(const DrainRequest&) = delete;
+    DrainRequest& operator=(const DrainRequest&) = delete;
+
+private:
+    DrainRequest() : QEvent(Kind()) {}
+};
 
 }  // namespace
 
@@ -86,15 +117,17 @@ void PageReporter::ThreadDone(const EngineResult& result) {
 }
 
 void TfrmMain::MakeReporters() {
-    handOvers_ = std::make_unique<HandOverQueue>([this] {
-        // Runs on the posting thread: ask the window's event loop to drain the queue (gone to a
-        // worker left behind at close).
-        QMetaObject::invokeMethod(
-            this, [this] { if (handOvers_) handOvers_->RunPending(); }, Qt::QueuedConnection);
-    });
+    // Runs on the posting thread: asks the window's event loop to drain the queue.
+    handOvers_ = std::make_unique<HandOverQueue>([this] { DrainRequest::Post(this); });
     for (int page = 0; page < test_page::Count; ++page) reporters_[page] = std::make_unique<PageReporter>(*this, *handOvers_, page);
     perfLabels_ = new ChartSeries(this);
     chPERF->xAxis->setTicker(QSharedPointer<AddressTicker>::create(perfLabels_));
+}
+
+void TfrmMain::customEvent(QEvent* event) {
+    SeeRequestsMade();
+    if (event->type() != DrainRequest::Kind()) return Form<QMainWindow>::customEvent(event);
+    if (handOvers_) handOvers_->RunPending();  // else gone to a worker left behind at close
 }
 
 void TfrmMain::ClearPerfChart() {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <latch>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -216,6 +217,46 @@ TEST(HandOver, CloseFromInsideAWakeWaitsOnlyForTheOtherThreadsWakes) {
         if (waiting) {
             EXPECT_FALSE(result);  // the Run that closed the queue was released
         }
+    }
+}
+
+// Two owners told of work at the same moment both go away from inside their wakes: neither
+// Close waits for the other's wake, which is closing too.
+TEST(HandOver, TwoWakesClosingTheQueueAtOnceBothReturn) {
+    std::latch bothWaking(2);
+    HandOverQueue* self = nullptr;
+    HandOverQueue queue([&] {
+        bothWaking.arrive_and_wait();
+        self->Close();
+    });
+    self = &queue;
+    bool result = true;
+    auto posting = std::async(std::launch::async, [&] { queue.Post([] {}); });
+    auto waiting = std::async(std::launch::async, [&] { result = queue.Run([] {}); });
+    ExpectReturns(posting, "Close from a posting wake while another wake closes");
+    ExpectReturns(waiting, "Close from a waiting wake while another wake closes");
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(queue.Closed());
+}
+
+// Once Close returned, no thread touches the queue again: its owner frees it at once, with a
+// worker released from a Run and another still in its wake (a use after free under the
+// sanitizers). Repeated so that the wake ends before, during and after Close.
+TEST(HandOver, AnOwnerMayFreeTheQueueAsSoonAsCloseReturns) {
+    for (int round = 0; round < 300; ++round) {
+        std::atomic<int> woken{0};
+        auto queue = std::make_unique<HandOverQueue>([&woken, linger = round % 3] {
+            woken.fetch_add(1);
+            for (int i = 0; i < linger * 100; ++i) std::this_thread::yield();
+        });
+        HandOverQueue& q = *queue;
+        std::thread waiting([&q] { EXPECT_FALSE(q.Run([] {})); });
+        std::thread posting([&q] { q.Post([] {}); });
+        while (woken.load() < 2) std::this_thread::yield();
+        queue->Close();
+        queue.reset();
+        waiting.join();
+        posting.join();
     }
 }
 

@@ -56,8 +56,9 @@ std::string CopyDisplayAuthority(const Credentials& user, const std::string& nam
     if (file.empty() && !home.empty() && home[0] == '/') file = home + "/.Xauthority";
     if (file.empty()) return kNoDisplayAuthority;
     const std::optional<std::string> cookies = ReadAs(user, file);
+    if (!cookies) return kNoDisplayAuthority;
     std::shared_ptr<const HeldFolder> folder = PrivateTempFolder();
-    if (!cookies || !folder) return kNoDisplayAuthority;
+    if (!folder) return kNoDisplayAuthority;
     // One name for each process: runs for other users share the folder.
     const std::string name = "Xauthority-" + std::to_string(::getpid());
     NewFileLook look;

@@ -55,7 +55,7 @@ std::optional<Base> SafeBase(const char* candidate) {
 
 // The folder at path when it is a real folder of ours; one left open to others (by an old umask) is
 // closed through its descriptor.
-std::shared_ptr<const HeldFolder> OwnFolder(const std::string& path) {
+std::shared_ptr<HeldFolder> OwnFolder(const std::string& path) {
     std::shared_ptr<HeldFolder> folder = HeldFolder::Open(path);
     struct stat st {};
     if (!folder || ::fstat(folder->Descriptor(), &st) != 0 || st.st_uid != ::geteuid()) return nullptr;
@@ -71,7 +71,10 @@ std::shared_ptr<const HeldFolder> MakeIn(const Base& base) {
     }
     std::string fresh = usual + "-XXXXXX";
     if (!::mkdtemp(fresh.data())) return nullptr;  // made 0700
-    return OwnFolder(fresh);
+    // No later run finds it again: left empty, it goes with this one.
+    std::shared_ptr<HeldFolder> folder = OwnFolder(fresh);
+    if (folder) folder->RemoveWhenEmptyAtEnd();
+    return folder;
 }
 
 }  // namespace
@@ -82,6 +85,11 @@ std::shared_ptr<HeldFolder> HeldFolder::Open(const std::string& path) {
     std::string kept = path;
     while (kept.size() > 1 && kept.back() == '/') kept.pop_back();
     return std::make_shared<HeldFolder>(Key(), std::move(fd), std::move(kept));
+}
+
+HeldFolder::~HeldFolder() {
+    // Only an empty folder goes; one that holds a file handed to the desktop stays for it.
+    if (removeWhenEmpty_ && IsAtPath()) ::rmdir(path_.c_str());
 }
 
 bool HeldFolder::IsAtPath() const {

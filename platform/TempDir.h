@@ -39,10 +39,18 @@ public:
         Key() = default;
     };
     HeldFolder(Key, UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+    ~HeldFolder();
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+
+    // Removes the folder when its last holder lets it go, if nothing is left in it and its path
+    // still leads to it.
+    void RemoveWhenEmptyAtEnd() { removeWhenEmpty_ = true; }
 
 private:
     UniqueFd fd_;
     std::string path_;
+    bool removeWhenEmpty_ = false;
 };
 
 // A private temporary folder of the effective user, made now. Its place: the first of
@@ -51,7 +59,8 @@ private:
 // can rename a part of the path). In such a folder that no one else can write it is
 // "velkor-<euid>", reused from run to run (a link, or a folder of someone else's, in that place is
 // left alone and a fresh one is made beside it); in a sticky folder that others can write it is a
-// fresh one made by mkdtemp. Nothing when no folder can be made.
+// fresh one made by mkdtemp, removed when its last holder lets it go if it is empty then. Nothing
+// when no folder can be made.
 std::shared_ptr<const HeldFolder> MakePrivateTempFolder();
 
 // The process's private temporary folder: made by MakePrivateTempFolder on first use, then held

@@ -127,6 +127,37 @@ TEST_F(TempDirTest, OnlyAPlaceNoOneElseCanChangeTakesTheFolder) {
     }
 }
 
+// A fresh folder is found by no later run: it goes with its last holder, unless a file is left
+// in it (a download handed to the desktop). The usual folder is kept for the next run.
+TEST_F(TempDirTest, AFreshFolderLeftEmptyGoesWithItsLastHolder) {
+    const struct {
+        const char* name;
+        mode_t base;  // of the folder named by TMPDIR
+        bool leaveAFile;
+        bool kept;
+    } cases[] = {
+        {"fresh, empty", 01777, false, false},
+        {"fresh, holding a file", 01777, true, true},
+        {"usual, empty", 0700, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path base = base_.Path() / c.name;
+        ASSERT_EQ(::mkdir(base.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(base.c_str(), c.base), 0);
+        test::ScopedEnv tmp("TMPDIR", base.c_str());
+        std::shared_ptr<const HeldFolder> dir = MakePrivateTempFolder();
+        ASSERT_TRUE(dir);
+        const std::string path = dir->Path();
+        if (c.leaveAFile) ::close(dir->CreateFile("VL2Setup.exe"));
+        std::shared_ptr<const HeldFolder> another = dir;
+        dir.reset();
+        EXPECT_TRUE(fs::is_directory(path)) << "a holder is left";
+        another.reset();
+        EXPECT_EQ(fs::exists(path), c.kept);
+    }
+}
+
 TEST_F(TempDirTest, AFolderOfAnotherUserIsNoPlaceForIt) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
     const fs::path base = base_.Path() / "theirs";

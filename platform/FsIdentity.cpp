@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -106,8 +107,13 @@ PathWriter WriterFor(const std::filesystem::path& path) {
         const std::filesystem::path next = current / part;
         struct stat st {};
         if (::lstat(next.c_str(), &st) != 0) {
-            // The rest does not exist yet: whoever may write the folder may make it first.
-            if (errno == ENOENT && S_ISDIR(here.st_mode) && OthersMayWrite(here))
+            // The rest does not exist yet. A folder that the write would have to make there could be
+            // made first by whoever may write the folder, and the write would then go on inside
+            // theirs. The file's own name is no such danger: it is replaced, never written through
+            // (a link put there is followed only when it is root's or the writer's own).
+            const bool folderToMake = std::any_of(pending.begin(), pending.end(),
+                                                  [](const auto& rest) { return !rest.empty() && rest != "."; });
+            if (errno == ENOENT && folderToMake && S_ISDIR(here.st_mode) && OthersMayWrite(here))
                 return {std::nullopt, "anyone may make " + next.string() + " first: others may write " +
                                           current.string()};
             break;

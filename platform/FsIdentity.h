@@ -36,8 +36,10 @@ struct PathWriter {
 // walk stands, and the walk ends at the first component that does not exist yet. For a privileged
 // process:
 // - refused: a folder on the way that others (its group or everyone) may write and that is not
-//   sticky, whoever owns it; a component that does not exist yet in a folder others may write
-//   (anyone could make it first); components that belong to two or more users other than root;
+//   sticky, whoever owns it; a folder that does not exist yet, to be made in a folder others may
+//   write (anyone could make it first; a missing file name is not refused: the writers replace
+//   it whole and never write through what stands there); components that belong to two or more
+//   users other than root;
 // - that user, when the components that are not root's all belong to one: their primary group and
 //   groups come from the user database, and a user it does not know gets the group of their last
 //   component and no other;

@@ -74,15 +74,27 @@ void RemoveLeftovers(int folder, const std::string& file) {
 }
 
 // Where the settings really live: a symbolic link is followed to its target (at most 40
-// links, as the kernel does), so that a write replaces the target, not the link.
-std::optional<std::filesystem::path> FollowLinks(std::filesystem::path file) {
+// links, as the kernel does), so that a write replaces the target, not the link. Only a link of
+// root's or of the writer's own is followed, as the kernel does in a folder others may write
+// (protected_symlinks), whatever that setting: these links are read here, not by the kernel, and a
+// link someone else put at the name after the writer was chosen would lead the write into any file
+// the writer may change. Why not, when it is not followed.
+std::optional<std::filesystem::path> FollowLinks(const std::filesystem::path& named, std::string& why) {
+    std::filesystem::path file = named;
     for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return file;
+        if (st.st_uid != 0 && st.st_uid != CurrentFsUid()) {
+            why = "the settings file is a link of user " + std::to_string(st.st_uid) + ", not followed: " +
+                  file.string();
+            return std::nullopt;
+        }
         std::error_code ec;
-        if (!std::filesystem::is_symlink(file, ec)) return file;
         const std::filesystem::path target = std::filesystem::read_symlink(file, ec);
-        if (ec) return std::nullopt;
+        if (ec) break;
         file = target.is_absolute() ? target : file.parent_path() / target;
     }
+    why = "the settings file is a link that leads nowhere: " + named.string();
     return std::nullopt;
 }
 
@@ -170,8 +182,9 @@ bool SettingsStore::Write(const std::filesystem::path& named, const std::functio
         failure_ = std::move(why);
         return false;
     };
-    const std::optional<std::filesystem::path> target = FollowLinks(named);
-    if (!target) return fail("the settings file is a link that leads nowhere: " + named.string());
+    std::string unfollowed;
+    const std::optional<std::filesystem::path> target = FollowLinks(named, unfollowed);
+    if (!target) return fail(std::move(unfollowed));
     const std::filesystem::path& file = *target;
     const std::string name = file.filename().string();
     SettingsData data;

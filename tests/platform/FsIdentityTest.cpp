@@ -118,30 +118,35 @@ TEST_F(FsIdentityTest, AWayThroughTwoUsersPlacesIsRefused) {
 
 // A folder that others may write and that is not sticky is trusted for no one, root included: anyone
 // could swap what lies in it. In a sticky one only a name's owner may, so a user's file there is
-// written as that user; a name not made yet could be anyone's.
+// written as that user, and a new file as the process; a folder not made yet could be anyone's.
 TEST_F(FsIdentityTest, AFolderOthersMayWriteIsTrustedOnlyWhenSticky) {
     struct Case {
         const char* name;
-        uid_t owner;               // of the open folder
-        mode_t mode;               // of the open folder
-        const char* folder;        // where the run writes, in or below the open folder
+        uid_t owner;                 // of the open folder
+        mode_t mode;                 // of the open folder
+        const char* folder;          // where the run writes, in or below the open folder
+        bool made;                   // the run's folder is there (made as A's when below the open one)
         std::optional<uid_t> files;  // whose files are there already
-        const char* refusal;       // what the reason says; null: both are written
+        const char* refusal;         // what the reason says; null: both are written
+        uid_t writer;                // who the written files belong to
     };
     const Case cases[] = {
-        {"root's, open to all", 0, 0777, "open", 0, "others may write "},
-        {"root's, open to its group", 0, 0770, "open", 0, "others may write "},
-        {"a user's, open to all", kA, 0777, "open", kA, "others may write "},
-        {"root's, open to all, above a user's folder", 0, 0777, "open/mine", kA, "others may write "},
-        {"sticky, open to all, a user's files in it", 0, 01777, "open", kA, nullptr},
-        {"sticky, open to all, names not made yet", 0, 01777, "open", std::nullopt, "anyone may make "},
+        {"root's, open to all", 0, 0777, "open", true, 0, "others may write ", 0},
+        {"root's, open to its group", 0, 0770, "open", true, 0, "others may write ", 0},
+        {"a user's, open to all", kA, 0777, "open", true, kA, "others may write ", 0},
+        {"root's, open to all, above a user's folder", 0, 0777, "open/mine", true, kA, "others may write ", 0},
+        {"sticky, open to all, a user's files in it", 0, 01777, "open", true, kA, nullptr, kA},
+        {"sticky, open to all, names not made yet", 0, 01777, "open", true, std::nullopt, nullptr, 0},
+        {"sticky, open to all, a folder not made yet", 0, 01777, "open/new", false, std::nullopt,
+         "anyone may make ", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlantFolder(At("open"), c.owner, c.owner, c.mode);
-        if (c.folder != std::string("open")) PlantFolder(At(c.folder), kA, kA, 0755);
+        if (c.made && c.folder != std::string("open")) PlantFolder(At(c.folder), kA, kA, 0755);
         if (c.files) PlantBoth(At(c.folder), *c.files);
-        const auto before = Snapshot(At(c.folder));
+        const fs::path watched = c.made ? At(c.folder) : At("open");
+        const auto before = Snapshot(watched);
 
         const Written why = WriteBoth(At(c.folder));
         if (c.refusal) {
@@ -149,18 +154,58 @@ TEST_F(FsIdentityTest, AFolderOthersMayWriteIsTrustedOnlyWhenSticky) {
                 EXPECT_NE(reason.find(c.refusal), std::string::npos) << reason;
                 EXPECT_NE(reason.find(At("open").string()), std::string::npos) << reason;
             }
-            EXPECT_EQ(Snapshot(At(c.folder)), before);
+            EXPECT_EQ(Snapshot(watched), before);
         } else {
             EXPECT_EQ(why.Result, "");
             EXPECT_EQ(why.Settings, "");
-            // Written as their owner, who keeps them.
+            // Written as their owner, who keeps them; new ones are the writer's.
             const FileState result = StateOf(At(c.folder) / kResult), settings = StateOf(At(c.folder) / kRegistry);
-            EXPECT_EQ(result, (FileState{S_IFREG | 0600, kA, kA, "a result\r\n"}));
-            EXPECT_EQ(settings.Uid, kA);
+            EXPECT_EQ(result.Uid, c.writer);
+            EXPECT_EQ(result.Bytes, "a result\r\n");
+            if (c.files) {
+                EXPECT_EQ(result.Mode, S_IFREG | 0600);
+            }
+            EXPECT_EQ(settings.Uid, c.writer);
             EXPECT_NE(settings.Bytes.find("\tNew\t"), std::string::npos);
-            EXPECT_EQ(test::OwnerOf(At(c.folder) / "registry.lock").first, kA);
+            EXPECT_EQ(test::OwnerOf(At(c.folder) / "registry.lock").first, c.writer);
         }
         fs::remove_all(At("open"));
+    }
+}
+
+// A link at the settings file's name is followed only when it is root's or the writer's own: one
+// that another user put there (in a folder anyone may write, after the writer was chosen) would
+// lead the write into any file the writer may change. Here the writer is the user a run is for, as
+// for a settings file the caller names.
+TEST_F(FsIdentityTest, OnlyRootsOrTheWritersOwnLinkAtTheSettingsNameIsFollowed) {
+    struct Case {
+        const char* name;
+        uid_t linkOwner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link", kB, false},
+        {"the writer's own link", kA, true},
+        {"root's link", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlantFolder(At("open"), 0, 0, 01777);
+        PlantFolder(At("a"), kA, kA, 0700);
+        PlantLink(At("a/planted"), At("open/registry"), c.linkOwner, c.linkOwner);
+
+        SettingsStore store(At("open/registry"), Credentials{kA, kA, {kA}});
+        const bool written = store.SetValue("SOFTWARE\\Velkor", {"New", SettingsType::Dword, {1, 0, 0, 0}});
+        EXPECT_EQ(written, c.followed) << store.Failure();
+        if (c.followed) {
+            EXPECT_EQ(StateOf(At("a/planted")).Uid, kA);
+        } else {
+            EXPECT_NE(store.Failure().find("a link of user 4262"), std::string::npos) << store.Failure();
+            EXPECT_FALSE(fs::exists(At("a/planted")));
+            EXPECT_EQ(Snapshot(At("a")).size(), 0u);
+        }
+        fs::remove_all(At("open"));
+        fs::remove_all(At("a"));
     }
 }
 

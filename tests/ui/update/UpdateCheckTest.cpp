@@ -11,6 +11,7 @@
 #include "support/QtPrinters.h"
 #include "support/QtWait.h"
 #include "support/RecordingDesktop.h"
+#include "support/ScopedRegistry.h"
 #include "support/TestCertificates.h"
 #include "support/TestHttpServer.h"
 #include "ui/update/UpdateProtocol.h"
@@ -435,6 +436,11 @@ TEST_F(UpdateCheckTest, ATemporaryFolderSwappedForALinkIsNeverWrittenThrough) {
 // A tmp cleaner removes the program's temporary folder after a check: the next check of the run
 // gets a folder again and reads its note.
 TEST_F(UpdateCheckTest, ACheckAfterATmpCleanerRemovedTheProgramsFolderWorks) {
+    // The folder lies in a base of this test's own: the usual one of the tests' environment is
+    // shared by every test process running beside this one.
+    const test::TempFolder base("/tmp");
+    const test::ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    const test::ScopedEnv tmp("TMPDIR", base.Path().c_str());
     TestHttpServer server;
     server.Answer("/release.note", HttpAnswer::Ok("2.4.2"));
     for (int check = 0; check < 2; ++check) {

@@ -3,7 +3,9 @@
 // what is queued and lets every waiting and later Run return at once, so a worker blocked in a
 // hand-over can never keep the program from ending. Once Close returned, no call made before it
 // touches the queue or runs a wake again, so the owner may free the queue and what the wake uses
-// (a Run or Post made later still needs the queue).
+// (a Run or Post made later still needs the queue). A Close called from inside a wake is the
+// exception: its own call, and those of other wakes closing the queue at the same moment, end
+// after it returned (see Close).
 #pragma once
 
 #include <condition_variable>

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/FsIdentity.h"
-#include "platform/PrivilegedRun.h"
 #include "platform/UniqueFd.h"
 
 namespace velkor {
@@ -64,14 +63,14 @@ UniqueFd OpenBus(const Credentials& user, const std::string& folder, const std::
 
 std::string AccessibilityBusFor(const Credentials& user, const std::string& display) {
     const std::string folder = RuntimeFolderOf(user.Uid);
-    if (folder.empty()) return kNoAccessibilityBus;
+    if (folder.empty()) return kNoBus;
     for (const std::string& name : SocketNames(display)) {
         if (UniqueFd bus = OpenBus(user, folder, name); bus.ok()) {
             HeldBus() = std::move(bus);
             return "unix:path=" + HeldPath(HeldBus().get());
         }
     }
-    return kNoAccessibilityBus;
+    return kNoBus;
 }
 
 bool HoldsAccessibilityBus() { return HeldBus().ok(); }

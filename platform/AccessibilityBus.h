@@ -17,13 +17,15 @@
 
 namespace velkor {
 
-// AT_SPI_BUS_ADDRESS when there is no bus of the user's: an address that reaches no bus, so that
-// Qt looks for none where the caller could name one.
-inline constexpr char kNoAccessibilityBus[] = "unix:path=/dev/null";
+// A D-Bus address that reaches no bus: a privileged run's AT_SPI_BUS_ADDRESS when there is no bus
+// of its user's, and its DBUS_SESSION_BUS_ADDRESS. Without an address the D-Bus library would
+// start a bus of its own choosing ("autolaunch:", which takes the address from the display the
+// caller names), and Qt would look for the accessibility bus where the caller could name one.
+inline constexpr char kNoBus[] = "unix:path=/dev/null";
 
 // The AT_SPI_BUS_ADDRESS of a run that acts for user, whose display is display (DISPLAY, which
 // names the launcher's socket; "bus" alone is the socket of a launcher without one): the address
-// of the user's bus, held open from now on, or kNoAccessibilityBus.
+// of the user's bus, held open from now on, or kNoBus.
 std::string AccessibilityBusFor(const Credentials& user, const std::string& display);
 
 // AccessibilityBusFor found the user's bus.

@@ -2,6 +2,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,6 +43,14 @@ std::vector<gid_t> SupplementaryGroups() {
         }
         if (errno != EINVAL) return {};  // EINVAL: the groups changed meanwhile
     }
+}
+
+std::string RuntimeFolderOf(uid_t uid) {
+    const std::string folder = "/run/user/" + std::to_string(uid);
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid || (st.st_mode & 077) != 0)
+        return {};
+    return folder;
 }
 
 }  // namespace velkor

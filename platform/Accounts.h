@@ -37,4 +37,7 @@ std::optional<Account> LookUpAccount(uid_t uid);
 // The calling thread's supplementary groups.
 std::vector<gid_t> SupplementaryGroups();
 
+// /run/user/<uid> when it is a real folder of that user that no one else may enter; else empty.
+std::string RuntimeFolderOf(uid_t uid);
+
 }  // namespace velkor

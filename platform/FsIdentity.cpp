@@ -56,10 +56,12 @@ Credentials IdentityOf(const struct stat& owner) {
     return {owner.st_uid, owner.st_gid, {owner.st_gid}};
 }
 
-// Others than its owner (its group, or everyone) may make, remove and rename its entries.
-bool OthersMayWrite(const struct stat& folder) { return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
 
 }  // namespace
+
+bool OthersMayWrite(const struct stat& folder) { return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+
+bool IsSticky(const struct stat& folder) { return (folder.st_mode & S_ISVTX) != 0; }
 
 bool HasFileSystemPrivilege() {
     if (::geteuid() == 0) return true;
@@ -77,7 +79,7 @@ PathWriter WriterFor(const std::filesystem::path& path) {
     std::string refused;
     // Notes a component; false when the write is refused there.
     const auto note = [&](const std::filesystem::path& where, const struct stat& st) {
-        if (S_ISDIR(st.st_mode) && OthersMayWrite(st) && !(st.st_mode & S_ISVTX)) {
+        if (S_ISDIR(st.st_mode) && OthersMayWrite(st) && !IsSticky(st)) {
             refused = "others may write " + where.string() + ", which is not sticky";
             return false;
         }

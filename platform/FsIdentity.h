@@ -5,6 +5,7 @@
 // whatever that user could not do themselves, and what the write makes is theirs.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -23,6 +24,11 @@ bool HasFileSystemPrivilege();
 
 // The calling thread's file-system user.
 uid_t CurrentFsUid();
+
+// Others than a folder's owner (its group, or everyone) may make, remove and rename its entries.
+bool OthersMayWrite(const struct stat& folder);
+// Only the owner of an entry (or of the folder) may remove or rename it, whoever may write the folder.
+bool IsSticky(const struct stat& folder);
 
 // Who may write a path, and as whom.
 struct PathWriter {

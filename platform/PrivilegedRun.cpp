@@ -1,7 +1,6 @@
 #include "platform/PrivilegedRun.h"
 
 #include <sys/auxv.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -77,15 +76,9 @@ Environment PrivilegedEnvironment(const Environment& env, const std::optional<Ac
     SetIdentity(kept, account);
     if (!runtimeFolder.empty()) kept["XDG_RUNTIME_DIR"] = runtimeFolder;
     kept["PATH"] = kSystemPath;
+    kept["DBUS_SESSION_BUS_ADDRESS"] = kNoBus;
+    kept["AT_SPI_BUS_ADDRESS"] = kNoBus;
     return kept;
-}
-
-std::string RuntimeFolderOf(uid_t uid) {
-    const std::string folder = "/run/user/" + std::to_string(uid);
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid || (st.st_mode & 077) != 0)
-        return {};
-    return folder;
 }
 
 std::optional<DesktopUser> DesktopUserOf(const Credentials& start, const Environment& env,

@@ -31,12 +31,12 @@ bool IsPrivilegedRun();
 // own variables VELKOR_SIMULATE and VELKOR_REGISTRY, by their exact names. HOME, USER and
 // LOGNAME come from account, the effective user's entry (none without one), so Qt's own files and
 // the XDG folders, which default to HOME, are that user's; XDG_RUNTIME_DIR is runtimeFolder when
-// not empty; PATH is kSystemPath.
+// not empty; PATH is kSystemPath. No bus is looked for where the caller could name one: the session
+// bus (DBUS_SESSION_BUS_ADDRESS) and the accessibility bus (AT_SPI_BUS_ADDRESS) are addresses that
+// reach nothing (kNoBus,
+// platform/AccessibilityBus.h).
 Environment PrivilegedEnvironment(const Environment& env, const std::optional<Account>& account,
                                   const std::string& runtimeFolder);
-
-// /run/user/<uid> when it is a real folder of that user that no one else may enter; else empty.
-std::string RuntimeFolderOf(uid_t uid);
 
 // Who a privileged run's desktop launches run as, and with what environment.
 struct DesktopUser {

@@ -1,5 +1,7 @@
 #include "platform/TempDir.h"
 
+#include "platform/FsIdentity.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,8 +49,8 @@ std::optional<Base> SafeBase(const char* candidate) {
         struct stat st {};
         if (::lstat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
         if (st.st_uid != 0 && st.st_uid != ::geteuid()) return std::nullopt;
-        shared = (st.st_mode & 022) != 0;
-        if (shared && !(st.st_mode & S_ISVTX)) return std::nullopt;
+        shared = OthersMayWrite(st);
+        if (shared && !IsSticky(st)) return std::nullopt;
     }
     return Base{path, shared};
 }

@@ -45,6 +45,7 @@ TEST(PrivilegedRun, KeepsOnlyTheDisplayTheLanguageThePlatformAndItsOwnVariables)
         {"LD_PRELOAD", "/home/u/mine.so"},
         {"FONTCONFIG_FILE", "/home/u/fonts.conf"},
         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus"},
+        {"AT_SPI_BUS_ADDRESS", "unix:path=/run/user/1000/at-spi/bus_0"},
     };
     const Environment expected = {
         {"DISPLAY", ":0"},
@@ -60,6 +61,10 @@ TEST(PrivilegedRun, KeepsOnlyTheDisplayTheLanguageThePlatformAndItsOwnVariables)
         {"LOGNAME", "root"},
         {"PATH", kSystemPath},
         {"XDG_RUNTIME_DIR", "/run/user/0"},
+        // No bus where the caller could name one: without an address the D-Bus library would
+        // start one as the display says ("autolaunch:").
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null"},
+        {"AT_SPI_BUS_ADDRESS", "unix:path=/dev/null"},
     };
     EXPECT_EQ(PrivilegedEnvironment(user, Root(), "/run/user/0"), expected);
 
@@ -69,6 +74,7 @@ TEST(PrivilegedRun, KeepsOnlyTheDisplayTheLanguageThePlatformAndItsOwnVariables)
     const Environment bare = PrivilegedEnvironment(user, std::nullopt, "");
     for (const char* name : {"HOME", "USER", "LOGNAME", "XDG_RUNTIME_DIR"}) EXPECT_EQ(bare.count(name), 0u) << name;
     EXPECT_EQ(bare.at("PATH"), kSystemPath);
+    EXPECT_EQ(bare.at("DBUS_SESSION_BUS_ADDRESS"), "unix:path=/dev/null");
 }
 
 // The platform is taken by its bare name, and only a desktop's own or the tests': an option or

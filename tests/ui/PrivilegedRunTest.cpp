@@ -25,6 +25,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -34,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -90,6 +92,9 @@ std::string AuthorityEntry(const std::string& number, const std::string& cookie)
     return std::string("\xff\xff", 2) + counted("") + counted(number) + counted("MIT-MAGIC-COOKIE-1") + counted(cookie);
 }
 
+// A server the test starts ends with the test process, also one killed at a time-out.
+void EndWithTheTest() { ::prctl(PR_SET_PDEATHSIG, SIGTERM); }
+
 // Ends a server the test started, letting it remove its sockets.
 void Stop(QProcess& server) {
     server.terminate();
@@ -112,6 +117,7 @@ public:
         QStringList args{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                          QStringLiteral("tcp")};
         if (!authority.empty()) args << QStringLiteral("-auth") << QString::fromStdString(authority.string());
+        server_.setChildProcessModifier(EndWithTheTest);
         server_.start(QString::fromStdString(xvfb), args);
         // It writes the display's number once it takes clients.
         QByteArray out;
@@ -195,6 +201,7 @@ public:
             process->setChildProcessModifier([uid, gid] {
                 const gid_t groups[] = {gid};
                 if (::setgroups(1, groups) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+                EndWithTheTest();  // after the change of user, which clears it
             });
         }
         daemon_.start(QString::fromStdString(daemon), {QStringLiteral("--config-file=") + QString::fromLatin1(config),
@@ -260,16 +267,19 @@ private:
 };
 
 // /run/user/<uid> made for a test and removed after it; a folder already there is a session's of
-// that user, not the test's to change.
+// that user, not the test's to change, unless a test killed before it could remove it left it.
 class TestRuntimeFolder {
 public:
     TestRuntimeFolder(uid_t uid, gid_t gid) : path_("/run/user/" + std::to_string(uid)) {
+        std::error_code ignored;
+        if (fs::exists(path_ / kMark)) fs::remove_all(path_, ignored);
         if (fs::exists(path_)) {
             skip_ = path_.string() + " is there already";
             return;
         }
         madeParent_ = !fs::exists(path_.parent_path());
         fs::create_directories(path_ / "at-spi");
+        std::ofstream(path_ / kMark).close();
         made_ = true;
         for (const fs::path& folder : {path_, path_ / "at-spi"})
             if (::chown(folder.c_str(), uid, gid) != 0 || ::chmod(folder.c_str(), 0700) != 0)
@@ -283,6 +293,8 @@ public:
     const std::string& Skip() const { return skip_; }
 
 private:
+    static constexpr const char* kMark = ".made-by-a-velkor-test";
+
     fs::path path_;
     bool made_ = false, madeParent_ = false;
     std::string skip_;

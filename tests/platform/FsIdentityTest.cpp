@@ -66,11 +66,10 @@ protected:
     void SetUp() override {
         if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to scratch users and to write as them";
         ASSERT_FALSE(temp_.Path().empty());
-        ASSERT_EQ(::chmod(temp_.Path().c_str(), 0755), 0);  // the scratch users may walk it
     }
     fs::path At(const char* relative) const { return temp_.Path() / relative; }
 
-    test::TempFolder temp_;
+    test::ScratchFolder temp_;  // the scratch users may walk it
 };
 
 // One user steers the path into another user's private folder: with a link or a folder swapped for

@@ -248,10 +248,9 @@ TEST(SettingsStore, AnUnprivilegedWriterWritesAsItself) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TempFolder temp;
+        test::ScratchFolder temp;
         const std::filesystem::path folder = temp.Path() / "shared", file = folder / "registry";
         std::filesystem::create_directories(folder);
-        ASSERT_EQ(::chmod(temp.Path().c_str(), 0755), 0);
         ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
         PlantFile(file, kOurs, c.fileOwner, c.fileGroup, 0666);
         const auto before = Snapshot(folder);
@@ -298,8 +297,7 @@ TEST(SettingsStore, ARootWriteInAUsersFolderRunsAsThatUser) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TempFolder temp;
-        ASSERT_EQ(::chmod(temp.Path().c_str(), 0755), 0);
+        test::ScratchFolder temp;
         const std::filesystem::path home = temp.Path() / "home", config = home / ".config",
                                     velkor = config / "velkor", file = velkor / "registry",
                                     rootFolder = temp.Path() / "root-only";

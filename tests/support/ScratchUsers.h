@@ -18,7 +18,25 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ScopedRegistry.h"
+
 namespace velkor::test {
+
+// A fresh folder in /tmp that anyone may enter, removed with what it holds at the end of the
+// scope. Whatever a scratch user must reach lives in one: the tests' own temporary folder lies
+// under the build tree, and the checkout may be in a folder only its owner may enter (root's
+// home is 0700).
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        if (!folder_.Path().empty() && ::chmod(folder_.Path().c_str(), 0755) != 0) ADD_FAILURE() << folder_.Path();
+    }
+    // Empty when it could not be made.
+    const std::filesystem::path& Path() const { return folder_.Path(); }
+
+private:
+    TempFolder folder_{"/tmp"};
+};
 
 // Runs body in a child process as user and groups (the first the primary one), in folder (the
 // path to it need not be open to the user); its exit code is 0 when body gave true, 1 when it gave

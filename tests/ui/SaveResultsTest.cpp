@@ -220,8 +220,8 @@ TEST_F(SaveResultsTest, AResultFileReplacesALinkAtItsNameAndNeverWritesThroughIt
             std::cout << "skipped (needs root to write as another user): " << c.name << "\n";
             continue;
         }
-        QTemporaryDir temp;
-        ASSERT_EQ(::chmod(QFile::encodeName(temp.path()).constData(), 0755), 0);
+        const test::ScratchFolder scratch;
+        const QDir temp(QFile::decodeName(scratch.Path().c_str()));
         // The file a link points at: root's own and closed to others where the test is root's.
         const QString secretFolder = temp.filePath(QStringLiteral("private"));
         const QString secret = secretFolder + QStringLiteral("/secret");
@@ -301,9 +301,8 @@ TEST_F(SaveResultsTest, AResultSteeredIntoAnotherUsersFolderIsNotWritten) {
     DvdWithTwoLists(w);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir temp;
-        const std::filesystem::path root = QFile::encodeName(temp.path()).toStdString();
-        ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+        const test::ScratchFolder scratch;
+        const std::filesystem::path& root = scratch.Path();
         PlantFolder(root / "a", kA, kA, 0755);
         PlantFolder(root / "b/private", kB, kB, 0700);
         PlantFile(root / "b/private" / c.file, "B's own\n", kB, kB, 0600);

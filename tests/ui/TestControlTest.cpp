@@ -7,6 +7,7 @@
 #include "engines/PerfParam.h"
 #include "sim/SimDrive.h"
 #include "support/PressedDisc.h"
+#include "support/ScratchUsers.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/charts/ChartSeries.h"
 
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,9 +27,15 @@
 
 #include <qcustomplot.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <future>
+#include <iostream>
 
 namespace velkor::test {
 namespace {
@@ -461,6 +469,88 @@ TEST_F(TestControlTest, AReportKeptFromTheDesktopIsNamedBesideTheClosingText) {
         EXPECT_GE(w.SbarPanel0->width(), w.SbarPanel0->sizeHint().width());
         EXPECT_GT(w.SbarReport->width(), 100);
         EXPECT_TRUE(w.SbarReport->text().endsWith(QStringLiteral("Result.txt"))) << w.SbarReport->text().toStdString();
+    }
+}
+
+// A report that is not written says so beside the test's closing text, which stays: where, and
+// why (the refusal's reason or the system's error), whole in its tip; nothing is handed to the
+// desktop. A report written after one refused takes the note away.
+TEST_F(TestControlTest, AReportNotWrittenSaysWhereAndWhyBesideTheClosingText) {
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t kA = 4271, kB = 4272;
+    TempFolder temp("/tmp");  // scratch users reach it
+    ASSERT_EQ(::chmod(temp.Path().c_str(), 0755), 0);
+    const QString base = QFile::decodeName(temp.Path().c_str());
+    struct Case {
+        const char* name;
+        bool needsRoot;
+        const char* folder;                      // under base
+        std::function<void(const QString&)> plant;  // makes the folder
+        QString reason;                          // what the note ends with
+    };
+    const auto ownFolder = [](mode_t mode) {
+        return [mode](const QString& folder) { PlantFolder(folder.toStdString(), ::geteuid(), ::getegid(), mode); };
+    };
+    const Case cases[] = {
+        {"a missing folder", false, "gone", [](const QString&) {},
+         QString::fromLocal8Bit(std::strerror(ENOENT))},
+        {"a link at the report's name", false, "linked",
+         [&](const QString& folder) {
+             ownFolder(0755)(folder);
+             ASSERT_TRUE(QFile::link(folder + QStringLiteral("/elsewhere"), folder + QStringLiteral("/Result.txt")));
+         },
+         QStringLiteral("a link stands at that name")},
+        {"a folder its group may write, not sticky (umask 002)", true, "group", ownFolder(0775),
+         QStringLiteral("others may write ") + base + QStringLiteral("/group, which is not sticky")},
+        {"a folder anyone may write, not sticky", true, "anyone", ownFolder(0777),
+         QStringLiteral("others may write ") + base + QStringLiteral("/anyone, which is not sticky")},
+        {"a folder of two users", true, "a/b",
+         [&](const QString& folder) {
+             PlantFolder(QFileInfo(folder).path().toStdString(), kA, kA, 0755);
+             PlantFolder(folder.toStdString(), kB, kB, 0755);
+         },
+         QStringLiteral("user %1 (%2/a) and user %3 (%2/a/b) own parts of the way to the file: each could send "
+                        "the write elsewhere")
+             .arg(kA)
+             .arg(base)
+             .arg(kB)},
+        {"written again", false, "written", ownFolder(0755), QString()},
+    };
+    ui::TfrmMain& w = Window("cdrw", "cdr");
+    w.ShowSummaryRpt = true;
+    w.pgFun->setCurrentIndex(1);
+    SetRange(1, "0", "4000");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && !root) {
+            std::cout << "skipped (needs root, for whom the write rules refuse the folder): " << c.name << "\n";
+            continue;
+        }
+        const QString folder = base + QLatin1Char('/') + QLatin1String(c.folder);
+        c.plant(folder);
+        w.ReportFolder = folder;
+        desktop_.OpenedUrls.clear();
+        w.cmdStartTestClick();
+        ASSERT_TRUE(WaitIdle());
+        Settle(250);
+        EXPECT_EQ(w.SbarPanel0->text(), QStringLiteral("Done."));
+        const QString report = folder + QStringLiteral("/Result.txt");
+        if (c.reason.isEmpty()) {
+            EXPECT_FALSE(w.SbarReport->isVisible());
+            EXPECT_TRUE(QFileInfo(report).isFile());
+            continue;
+        }
+        const QString note = QStringLiteral("Report not written: ") + report + QStringLiteral(": ") + c.reason;
+        EXPECT_TRUE(w.SbarReport->isVisible());
+        EXPECT_EQ(w.SbarReport->WholeText(), note);
+        EXPECT_EQ(w.SbarReport->toolTip(), note);
+        EXPECT_EQ(w.SbarReport->accessibleName(), note);
+        EXPECT_TRUE(desktop_.OpenedUrls.empty());
+        EXPECT_FALSE(QFileInfo(report).isFile());
+        // The closing text stays whole; the note, cut in the middle, still ends with its reason.
+        EXPECT_GE(w.SbarPanel0->width(), w.SbarPanel0->sizeHint().width());
+        EXPECT_GT(w.SbarReport->width(), 100);
+        EXPECT_TRUE(w.SbarReport->text().endsWith(c.reason.right(10))) << w.SbarReport->text().toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"
+#include "support/RefusedFolders.h"
 #include "support/ScratchUsers.h"
 
 #include "sim/SimDrive.h"
@@ -119,34 +120,9 @@ TEST_F(SaveResultsTest, ARawFileReplacesTheOldOneWholeAndAFailedWriteSaysSo) {
 // chosen name (a DVD's PI_ list) is the one named.
 TEST_F(SaveResultsTest, ARefusedSaveNamesTheFileAndTheReasonUnderItsText) {
     const bool root = ::geteuid() == 0;
-    constexpr uid_t kA = 4281, kB = 4282;
     TempFolder temp("/tmp");  // scratch users reach it
     ASSERT_EQ(::chmod(temp.Path().c_str(), 0755), 0);
     const QString base = QFile::decodeName(temp.Path().c_str());
-    struct Refusal {
-        const char* name;
-        bool needsRoot;
-        const char* folder;  // under base
-        std::function<void(const std::filesystem::path&)> plant;
-        QString reason;
-    };
-    const Refusal refusals[] = {
-        {"a missing folder", false, "gone", [](const std::filesystem::path&) {},
-         QString::fromLocal8Bit(std::strerror(ENOENT))},
-        {"a folder anyone may write, not sticky", true, "anyone",
-         [](const std::filesystem::path& folder) { PlantFolder(folder, 0, 0, 0777); },
-         QStringLiteral("others may write ") + base + QStringLiteral("/anyone, which is not sticky")},
-        {"a folder of two users", true, "a/b",
-         [&](const std::filesystem::path& folder) {
-             PlantFolder(folder.parent_path(), kA, kA, 0755);
-             PlantFolder(folder, kB, kB, 0755);
-         },
-         QStringLiteral("user %1 (%2/a) and user %3 (%2/a/b) own parts of the way to the file: each could send "
-                        "the write elsewhere")
-             .arg(kA)
-             .arg(base)
-             .arg(kB)},
-    };
     struct Save {
         const char* name;
         int filterIndex;
@@ -160,14 +136,14 @@ TEST_F(SaveResultsTest, ARefusedSaveNamesTheFileAndTheReasonUnderItsText) {
     };
     ui::TfrmMain& w = Window();
     DvdWithTwoLists(w);
-    for (const Refusal& r : refusals) {
-        SCOPED_TRACE(r.name);
-        if (r.needsRoot && !root) {
-            std::cout << "skipped (needs root, for whom the write rules refuse the folder): " << r.name << "\n";
+    for (const RefusedFolder& r : RefusedFolders(base, 4281, 4282)) {
+        SCOPED_TRACE(r.Name);
+        if (r.NeedsRoot && !root) {
+            std::cout << "skipped (needs root, for whom the write rules refuse the folder): " << r.Name << "\n";
             continue;
         }
-        const QString folder = base + QLatin1Char('/') + QLatin1String(r.folder);
-        r.plant(QFile::encodeName(folder).toStdString());
+        r.Plant();
+        const QString& folder = r.Path;
         for (const Save& save : saves) {
             SCOPED_TRACE(save.name);
             desktop_.Boxes.clear();
@@ -175,7 +151,7 @@ TEST_F(SaveResultsTest, ARefusedSaveNamesTheFileAndTheReasonUnderItsText) {
             w.cmdSaveClick();
             EXPECT_EQ(desktop_.BoxTexts(),
                       std::vector<QString>{QStringLiteral("Unable to create file !\n") + folder + QLatin1Char('/') +
-                                           QLatin1String(save.written) + QStringLiteral(": ") + r.reason});
+                                           QLatin1String(save.written) + QStringLiteral(": ") + r.Reason});
             EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
         }
     }

@@ -7,7 +7,7 @@
 #include "engines/PerfParam.h"
 #include "sim/SimDrive.h"
 #include "support/PressedDisc.h"
-#include "support/ScratchUsers.h"
+#include "support/RefusedFolders.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/charts/ChartSeries.h"
 
@@ -31,8 +31,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <functional>
 #include <future>
 #include <iostream>
@@ -477,57 +475,31 @@ TEST_F(TestControlTest, AReportKeptFromTheDesktopIsNamedBesideTheClosingText) {
 // desktop. A report written after one refused takes the note away.
 TEST_F(TestControlTest, AReportNotWrittenSaysWhereAndWhyBesideTheClosingText) {
     const bool root = ::geteuid() == 0;
-    constexpr uid_t kA = 4271, kB = 4272;
     TempFolder temp("/tmp");  // scratch users reach it
     ASSERT_EQ(::chmod(temp.Path().c_str(), 0755), 0);
     const QString base = QFile::decodeName(temp.Path().c_str());
-    struct Case {
-        const char* name;
-        bool needsRoot;
-        const char* folder;                      // under base
-        std::function<void(const QString&)> plant;  // makes the folder
-        QString reason;                          // what the note ends with
-    };
-    const auto ownFolder = [](mode_t mode) {
-        return [mode](const QString& folder) { PlantFolder(folder.toStdString(), ::geteuid(), ::getegid(), mode); };
-    };
-    const Case cases[] = {
-        {"a missing folder", false, "gone", [](const QString&) {},
-         QString::fromLocal8Bit(std::strerror(ENOENT))},
-        {"a link at the report's name", false, "linked",
-         [&](const QString& folder) {
-             ownFolder(0755)(folder);
-             ASSERT_TRUE(QFile::link(folder + QStringLiteral("/elsewhere"), folder + QStringLiteral("/Result.txt")));
-         },
-         QStringLiteral("a link stands at that name")},
-        {"a folder its group may write, not sticky (umask 002)", true, "group", ownFolder(0775),
-         QStringLiteral("others may write ") + base + QStringLiteral("/group, which is not sticky")},
-        {"a folder anyone may write, not sticky", true, "anyone", ownFolder(0777),
-         QStringLiteral("others may write ") + base + QStringLiteral("/anyone, which is not sticky")},
-        {"a folder of two users", true, "a/b",
-         [&](const QString& folder) {
-             PlantFolder(QFileInfo(folder).path().toStdString(), kA, kA, 0755);
-             PlantFolder(folder.toStdString(), kB, kB, 0755);
-         },
-         QStringLiteral("user %1 (%2/a) and user %3 (%2/a/b) own parts of the way to the file: each could send "
-                        "the write elsewhere")
-             .arg(kA)
-             .arg(base)
-             .arg(kB)},
-        {"written again", false, "written", ownFolder(0755), QString()},
-    };
+    std::vector<RefusedFolder> cases = RefusedFolders(base, 4271, 4272);
+    const QString linked = base + QStringLiteral("/linked");
+    cases.push_back({"a link at the report's name", false, linked,
+                     [&] {
+                         ASSERT_TRUE(QDir().mkpath(linked));
+                         ASSERT_TRUE(QFile::link(linked + QStringLiteral("/elsewhere"),
+                                                 linked + QStringLiteral("/Result.txt")));
+                     },
+                     QStringLiteral("a link stands at that name")});
+    cases.push_back({"written again", false, base, [] {}, QString()});
     ui::TfrmMain& w = Window("cdrw", "cdr");
     w.ShowSummaryRpt = true;
     w.pgFun->setCurrentIndex(1);
     SetRange(1, "0", "4000");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.needsRoot && !root) {
-            std::cout << "skipped (needs root, for whom the write rules refuse the folder): " << c.name << "\n";
+    for (const RefusedFolder& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.NeedsRoot && !root) {
+            std::cout << "skipped (needs root, for whom the write rules refuse the folder): " << c.Name << "\n";
             continue;
         }
-        const QString folder = base + QLatin1Char('/') + QLatin1String(c.folder);
-        c.plant(folder);
+        c.Plant();
+        const QString& folder = c.Path;
         w.ReportFolder = folder;
         desktop_.OpenedUrls.clear();
         w.cmdStartTestClick();
@@ -535,12 +507,12 @@ TEST_F(TestControlTest, AReportNotWrittenSaysWhereAndWhyBesideTheClosingText) {
         Settle(250);
         EXPECT_EQ(w.SbarPanel0->text(), QStringLiteral("Done."));
         const QString report = folder + QStringLiteral("/Result.txt");
-        if (c.reason.isEmpty()) {
+        if (c.Reason.isEmpty()) {
             EXPECT_FALSE(w.SbarReport->isVisible());
             EXPECT_TRUE(QFileInfo(report).isFile());
             continue;
         }
-        const QString note = QStringLiteral("Report not written: ") + report + QStringLiteral(": ") + c.reason;
+        const QString note = QStringLiteral("Report not written: ") + report + QStringLiteral(": ") + c.Reason;
         EXPECT_TRUE(w.SbarReport->isVisible());
         EXPECT_EQ(w.SbarReport->WholeText(), note);
         EXPECT_EQ(w.SbarReport->toolTip(), note);
@@ -550,7 +522,7 @@ TEST_F(TestControlTest, AReportNotWrittenSaysWhereAndWhyBesideTheClosingText) {
         // The closing text stays whole; the note, cut in the middle, still ends with its reason.
         EXPECT_GE(w.SbarPanel0->width(), w.SbarPanel0->sizeHint().width());
         EXPECT_GT(w.SbarReport->width(), 100);
-        EXPECT_TRUE(w.SbarReport->text().endsWith(c.reason.right(10))) << w.SbarReport->text().toStdString();
+        EXPECT_TRUE(w.SbarReport->text().endsWith(c.Reason.right(10))) << w.SbarReport->text().toStdString();
     }
 }
 

@@ -1,8 +1,10 @@
 #include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"
+#include "support/RefusedFolders.h"
 #include "support/ScratchUsers.h"
 
 #include "sim/SimDrive.h"
+#include "ui/common/ElidedLabel.h"
 #include "ui/results/ResultPicture.h"
 
 #include <sys/stat.h>
@@ -20,6 +22,8 @@
 
 #include <qcustomplot.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -106,7 +110,51 @@ TEST_F(SaveResultsTest, ARawFileReplacesTheOldOneWholeAndAFailedWriteSaysSo) {
                                  "\r\nSUM=8\r\nPOSUM=1\r\nLBAS=0\r\nLBAE=3FF\r\n[PI]\r\n0=5\r\n128=2147483647\r\n[PIF]\r\n0=1\r\n");
     EXPECT_TRUE(desktop_.Boxes.empty());
     w.SaveRaw(0, Path("no/folder/r.raw"));
-    EXPECT_EQ(desktop_.BoxTexts(), std::vector<QString>{QStringLiteral("Unable to create file !")});
+    EXPECT_EQ(desktop_.BoxTexts(), std::vector<QString>{QStringLiteral("Unable to create file !\n") +
+                                                        Path("no/folder/r.raw") + QStringLiteral(": ") +
+                                                        QString::fromLocal8Bit(std::strerror(ENOENT))});
+}
+
+// A save the write rules or the system refuse says so in the box's text, which stays as it is,
+// and names the file and the reason on a line below; nothing is written. A list saved beside the
+// chosen name (a DVD's PI_ list) is the one named.
+TEST_F(SaveResultsTest, ARefusedSaveNamesTheFileAndTheReasonUnderItsText) {
+    const bool root = ::geteuid() == 0;
+    TempFolder temp("/tmp");  // scratch users reach it
+    ASSERT_EQ(::chmod(temp.Path().c_str(), 0755), 0);
+    const QString base = QFile::decodeName(temp.Path().c_str());
+    struct Save {
+        const char* name;
+        int filterIndex;
+        const char* file;     // chosen
+        const char* written;  // the first file written
+    };
+    const Save saves[] = {
+        {"values", 3, "s.csv", "PI_s.csv"},
+        {"raw data", 4, "s.raw", "s.raw"},
+        {"a picture", 0, "s.png", "s.png"},
+    };
+    ui::TfrmMain& w = Window();
+    DvdWithTwoLists(w);
+    for (const RefusedFolder& r : RefusedFolders(base, 4281, 4282)) {
+        SCOPED_TRACE(r.Name);
+        if (r.NeedsRoot && !root) {
+            std::cout << "skipped (needs root, for whom the write rules refuse the folder): " << r.Name << "\n";
+            continue;
+        }
+        r.Plant();
+        const QString& folder = r.Path;
+        for (const Save& save : saves) {
+            SCOPED_TRACE(save.name);
+            desktop_.Boxes.clear();
+            desktop_.FileAnswers.push_back({folder + QLatin1Char('/') + QLatin1String(save.file), save.filterIndex});
+            w.cmdSaveClick();
+            EXPECT_EQ(desktop_.BoxTexts(),
+                      std::vector<QString>{QStringLiteral("Unable to create file !\n") + folder + QLatin1Char('/') +
+                                           QLatin1String(save.written) + QStringLiteral(": ") + r.Reason});
+            EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+        }
+    }
 }
 
 TEST_F(SaveResultsTest, NothingToSaveSaysSoAndWritesNoFile) {
@@ -280,7 +328,8 @@ TEST_F(SaveResultsTest, AResultFileReplacesALinkAtItsNameAndNeverWritesThroughIt
 
 // A run as root whose result one user steers into another user's private folder (A's folder,
 // where the report goes or a save was aimed, swapped for a link to B's) writes nothing there, as
-// neither user: the report is left out and a save shows its error, as for any write that fails.
+// neither user: the report is left out and says why beside the status, and a save shows its error,
+// as for any write that fails.
 // B's file stays as it was.
 TEST_F(SaveResultsTest, AResultSteeredIntoAnotherUsersFolderIsNotWritten) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give folders to scratch users and to write as them";
@@ -290,11 +339,11 @@ TEST_F(SaveResultsTest, AResultSteeredIntoAnotherUsersFolderIsNotWritten) {
         const char* name;
         What what;
         const char* file;
-        const char* box;  // what the box says first; null for no box
+        const char* lead;  // what the note or the box says before the file's name
     } cases[] = {
-        {"the summary report", What::Report, "Result.txt", nullptr},
-        {"raw data", What::Raw, "r.raw", "Unable to create file !"},
-        {"a picture", What::Picture, "p.png", nullptr},
+        {"the summary report", What::Report, "Result.txt", "Report not written: "},
+        {"raw data", What::Raw, "r.raw", "Unable to create file !\n"},
+        {"a picture", What::Picture, "p.png", "Unable to create file !\n"},
     };
     AddDrive("dvdwriter", "dvd+r");
     ui::TfrmMain& w = Window();
@@ -324,19 +373,18 @@ TEST_F(SaveResultsTest, AResultSteeredIntoAnotherUsersFolderIsNotWritten) {
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "b/private"),
                                 std::filesystem::directory_iterator()),
                   1);
+        // The note or the box names the file and who could steer it.
+        QString text;
         if (c.what == What::Report) {
             EXPECT_TRUE(desktop_.Boxes.empty());
-            continue;
-        }
-        ASSERT_EQ(desktop_.Boxes.size(), 1u);
-        const QString text = desktop_.Boxes[0].Request.Text;
-        if (c.box) {
-            EXPECT_EQ(text, QLatin1String(c.box));
+            text = w.SbarReport->WholeText();
         } else {
-            // The picture's box names the file and who could steer it.
-            EXPECT_TRUE(text.startsWith(name) && text.contains("user 4261") && text.contains("user 4262"))
-                << text.toStdString();
+            ASSERT_EQ(desktop_.Boxes.size(), 1u);
+            text = desktop_.Boxes[0].Request.Text;
         }
+        EXPECT_TRUE(text.startsWith(QLatin1String(c.lead) + name + QStringLiteral(": ")) &&
+                    text.contains("user 4261") && text.contains("user 4262"))
+            << text.toStdString();
     }
 }
 

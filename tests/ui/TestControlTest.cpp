@@ -7,6 +7,7 @@
 #include "engines/PerfParam.h"
 #include "sim/SimDrive.h"
 #include "support/PressedDisc.h"
+#include "support/RefusedFolders.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/charts/ChartSeries.h"
 
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,9 +27,13 @@
 
 #include <qcustomplot.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <functional>
 #include <future>
+#include <iostream>
 
 namespace velkor::test {
 namespace {
@@ -461,6 +467,62 @@ TEST_F(TestControlTest, AReportKeptFromTheDesktopIsNamedBesideTheClosingText) {
         EXPECT_GE(w.SbarPanel0->width(), w.SbarPanel0->sizeHint().width());
         EXPECT_GT(w.SbarReport->width(), 100);
         EXPECT_TRUE(w.SbarReport->text().endsWith(QStringLiteral("Result.txt"))) << w.SbarReport->text().toStdString();
+    }
+}
+
+// A report that is not written says so beside the test's closing text, which stays: where, and
+// why (the refusal's reason or the system's error), whole in its tip; nothing is handed to the
+// desktop. A report written after one refused takes the note away.
+TEST_F(TestControlTest, AReportNotWrittenSaysWhereAndWhyBesideTheClosingText) {
+    const bool root = ::geteuid() == 0;
+    TempFolder temp("/tmp");  // scratch users reach it
+    ASSERT_EQ(::chmod(temp.Path().c_str(), 0755), 0);
+    const QString base = QFile::decodeName(temp.Path().c_str());
+    std::vector<RefusedFolder> cases = RefusedFolders(base, 4271, 4272);
+    const QString linked = base + QStringLiteral("/linked");
+    cases.push_back({"a link at the report's name", false, linked,
+                     [&] {
+                         ASSERT_TRUE(QDir().mkpath(linked));
+                         ASSERT_TRUE(QFile::link(linked + QStringLiteral("/elsewhere"),
+                                                 linked + QStringLiteral("/Result.txt")));
+                     },
+                     QStringLiteral("a link stands at that name")});
+    cases.push_back({"written again", false, base, [] {}, QString()});
+    ui::TfrmMain& w = Window("cdrw", "cdr");
+    w.ShowSummaryRpt = true;
+    w.pgFun->setCurrentIndex(1);
+    SetRange(1, "0", "4000");
+    for (const RefusedFolder& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.NeedsRoot && !root) {
+            std::cout << "skipped (needs root, for whom the write rules refuse the folder): " << c.Name << "\n";
+            continue;
+        }
+        c.Plant();
+        const QString& folder = c.Path;
+        w.ReportFolder = folder;
+        desktop_.OpenedUrls.clear();
+        w.cmdStartTestClick();
+        ASSERT_TRUE(WaitIdle());
+        Settle(250);
+        EXPECT_EQ(w.SbarPanel0->text(), QStringLiteral("Done."));
+        const QString report = folder + QStringLiteral("/Result.txt");
+        if (c.Reason.isEmpty()) {
+            EXPECT_FALSE(w.SbarReport->isVisible());
+            EXPECT_TRUE(QFileInfo(report).isFile());
+            continue;
+        }
+        const QString note = QStringLiteral("Report not written: ") + report + QStringLiteral(": ") + c.Reason;
+        EXPECT_TRUE(w.SbarReport->isVisible());
+        EXPECT_EQ(w.SbarReport->WholeText(), note);
+        EXPECT_EQ(w.SbarReport->toolTip(), note);
+        EXPECT_EQ(w.SbarReport->accessibleName(), note);
+        EXPECT_TRUE(desktop_.OpenedUrls.empty());
+        EXPECT_FALSE(QFileInfo(report).isFile());
+        // The closing text stays whole; the note, cut in the middle, still ends with its reason.
+        EXPECT_GE(w.SbarPanel0->width(), w.SbarPanel0->sizeHint().width());
+        EXPECT_GT(w.SbarReport->width(), 100);
+        EXPECT_TRUE(w.SbarReport->text().endsWith(c.Reason.right(10))) << w.SbarReport->text().toStdString();
     }
 }
 

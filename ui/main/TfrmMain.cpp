@@ -100,6 +100,7 @@ const char* const kMessages[] = {
     "Str52=No test result to save !",
     "Str53=The disc in the drive cannot be written.",
     "Str54=Report not opened on the desktop: %1",
+    "Str55=Report not written: %1: %2",
 };
 
 const QString kChartHint = QStringLiteral("You can click right mouse button to change the settings.");

@@ -420,7 +420,8 @@ public:
     void SetDiscStatus(const QString& text);
     void SetDriverStatus(const QString& text);
     void ClearStatus();
-    // The note beside panel 0 that names where the last report lies; empty hides it.
+    // The note beside panel 0 that names where the last report lies, or why it was not written;
+    // empty hides it.
     void ShowReportNote(const QString& text);
     void ShowError(const QString& text);
     void ShowWarning(const QString& text);
@@ -707,6 +708,8 @@ private:
     ResultLists CurrentResultLists() const;
     // True, after saying so, when the last test of page left no sample to write.
     bool NothingToSave(int page);
+    // A save that could not write path: the box says so, and why on a line below.
+    void ShowSaveFailed(const QString& path, const QString& why);
 
     // TfrmMainLayout.cpp: the view of the lower series inside the upper chart.
     SeriesBars* combinedBLER_ = nullptr;

@@ -39,12 +39,8 @@ void TfrmMain::SavePicture(int page, int filterIndex, const QString& fileName) {
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
     if (filterIndex == 3) writer.setQuality(90);
-    QString error;
-    if (!writer.write(bitmap))
-        error = writer.errorString();
-    else if (!WriteResultFile(fileName, bytes, &error))
-        error = fileName + QStringLiteral(": ") + error;
-    if (!error.isEmpty()) ShowError(error);
+    if (!writer.write(bitmap)) return ShowSaveFailed(fileName, writer.errorString());
+    if (QString why; !WriteResultFile(fileName, bytes, &why)) ShowSaveFailed(fileName, why);
 }
 
 void TfrmMain::DrawReportHeader(int page, QImage& bitmap) {

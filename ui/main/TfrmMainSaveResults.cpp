@@ -101,8 +101,8 @@ void TfrmMain::SaveCsv(int page, const QString& fileName) {
         if (!file.Prefix.isEmpty() && QFileInfo::exists(path) &&
             !AskYesNo(this, path + QLatin1Char(' ') + Msg(51), AppTitle))
             return;
-        if (!WriteResultFile(path, file.Bytes)) {
-            ShowError(Msg(25));
+        if (QString why; !WriteResultFile(path, file.Bytes, &why)) {
+            ShowSaveFailed(path, why);
             return;
         }
     }
@@ -113,7 +113,11 @@ void TfrmMain::SaveRaw(int page, const QString& fileName) {
     const RawSettings settings{BlerPrm.IsDVD != 0, cboSpeed0->currentText(), txtPISum0->text(),
                                txtPOSum0->text(),  txtLBAS0->text(),        txtLBAE0->text()};
     const auto bytes = RawFileBytes(page, settings, CurrentResultLists());
-    if (bytes && !WriteResultFile(fileName, *bytes)) ShowError(Msg(25));
+    if (QString why; bytes && !WriteResultFile(fileName, *bytes, &why)) ShowSaveFailed(fileName, why);
+}
+
+void TfrmMain::ShowSaveFailed(const QString& path, const QString& why) {
+    ShowError(Msg(25) + QLatin1Char('\n') + QDir::toNativeSeparators(path) + QStringLiteral(": ") + why);
 }
 
 }  // namespace velkor::ui

@@ -79,13 +79,17 @@ void TfrmMain::WriteSummaryReport(int page) {
     // The report asks the drive: no disc refresh or new test may interleave with it.
     DriveOperation operation(*this);
     const QString path = QDir(ReportFolder).filePath(QStringLiteral("Result.txt"));
-    if (!IsPlainFileTarget(path)) return;
+    // A report that is not written says where and why, beside the test's closing text, which
+    // stays: the user would otherwise look for it, or for an old one, in vain.
+    QString why;
+    const auto notWritten = [&] { ShowReportNote(Msg(55).arg(QDir::toNativeSeparators(path), why)); };
+    if (!IsPlainFileTarget(path, &why)) return notWritten();
     const ReportFacts facts = CollectReportFacts(page);
     QByteArray bytes = test_page::IsTest(page) ? SummaryReportBytes(facts) : QByteArray();
     // A test that failed or was stopped is not passed off as a whole result.
     if (LastResult.Outcome != EngineOutcome::Finished && test_page::IsTest(page))
         bytes += SummaryReportBytes({{Msg(50), QString::fromStdString(LastResult.Cause)}, {}, {}, {}, {}, {}});
-    if (!WriteResultFile(path, bytes)) return;
+    if (!WriteResultFile(path, bytes, &why)) return notWritten();
     // A privileged run that may not open it on the desktop says where it is instead: beside
     // the test's closing text, which stays.
     if (ShowSummaryRpt && CurrentDesktop().OpenUrl(QUrl::fromLocalFile(path)) == OpenResult::Withheld)

@@ -110,10 +110,13 @@ bool WriteResultFile(const QString& path, const QByteArray& bytes, QString* erro
     return why.empty();
 }
 
-bool IsPlainFileTarget(const QString& path) {
+bool IsPlainFileTarget(const QString& path, QString* why) {
     const QFileInfo info(path);
-    if (info.isSymLink()) return false;
-    return !info.exists() || info.isFile();
+    const char* reason = nullptr;
+    if (info.isSymLink()) reason = "a link stands at that name";
+    else if (info.exists() && !info.isFile()) reason = "not a regular file";
+    if (reason && why) *why = QString::fromLatin1(reason);
+    return !reason;
 }
 
 }  // namespace velkor::ui

@@ -47,7 +47,8 @@ std::optional<QByteArray> RawFileBytes(int page, const RawSettings& settings, co
 bool WriteResultFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // A path the summary report may be written to: not a symbolic link and, when it exists, a
-// regular file (the program may run as root; a planted link must not redirect the write).
-bool IsPlainFileTarget(const QString& path);
+// regular file (the program may run as root; a planted link must not redirect the write). False
+// with the reason in why when it is not.
+bool IsPlainFileTarget(const QString& path, QString* why = nullptr);
 
 }  // namespace velkor::ui

@@ -36,6 +36,16 @@ QStringView TrimBlanks(QStringView s) {
 
 bool SameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+bool HasLineBreak(QStringView s) { return s.contains(u'\r') || s.contains(u'\n'); }
+
+// Whether the lines a write makes read back as the section, key and value they were made for:
+// nothing ends a line early, closes the section's name early, ends the key early or makes the
+// entry a section line (a ']' anywhere after a leading '[' would).
+bool FitsItsLines(QStringView section, QStringView key, QStringView value) {
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
+    return !section.contains(u']') && !key.contains(u'=') && !TrimBlanks(key).startsWith(u'[');
+}
+
 // The value as the profile functions hand it out.
 QString ProfileValue(QStringView raw) {
     QStringView v = UpToNul(TrimBlanks(raw));
@@ -228,11 +238,13 @@ int IniDocument::ReadInteger(QStringView section, QStringView key, int def) cons
     return ParseIniInteger(*v).value_or(def);
 }
 
-void IniDocument::WriteString(QStringView section, QStringView key, QStringView value) {
+bool IniDocument::WriteString(QStringView section, QStringView key, QStringView value) {
+    if (!FitsItsLines(section, key, value)) return false;
     const Utf16 form = Utf16Of(bytes_);
     QByteArray text = Narrow(bytes_, form);
     WriteNarrow(text, section, key, value);
     bytes_ = Widen(text, form);
+    return true;
 }
 
 void IniDocument::WriteNarrow(QByteArray& bytes, QStringView section, QStringView key, QStringView value) {
@@ -274,8 +286,8 @@ void IniDocument::WriteNarrow(QByteArray& bytes, QStringView section, QStringVie
     }
 }
 
-void IniDocument::WriteInteger(QStringView section, QStringView key, int value) {
-    WriteString(section, key, QString::number(value));
+bool IniDocument::WriteInteger(QStringView section, QStringView key, int value) {
+    return WriteString(section, key, QString::number(value));
 }
 
 void IniDocument::EraseSection(QStringView section) {
@@ -328,15 +340,17 @@ int IniFile::ReadInteger(QStringView section, QStringView key, int def) const {
     return Load().ReadInteger(section, key, def);
 }
 
-void IniFile::WriteString(QStringView section, QStringView key, QStringView value) {
+bool IniFile::WriteString(QStringView section, QStringView key, QStringView value) {
+    if (!FitsItsLines(section, key, value)) return false;
     const IniDocument before = LoadForWrite();
     IniDocument after = before;
     after.WriteString(section, key, value);
     Save(before, after);
+    return true;
 }
 
-void IniFile::WriteInteger(QStringView section, QStringView key, int value) {
-    WriteString(section, key, QString::number(value));
+bool IniFile::WriteInteger(QStringView section, QStringView key, int value) {
+    return WriteString(section, key, QString::number(value));
 }
 
 void IniFile::EraseSection(QStringView section) {

@@ -20,6 +20,9 @@
 // Writing changes only the line of the key (or adds one line, or a section and its line, at the
 // end of the text, before a closing ^Z) and leaves every other character of the file as it
 // was, in the file's encoding; added lines end as the file's lines end (CR LF in a new file).
+// A name or value that its line could not hold is refused, never split into lines: a line break
+// (CR or LF) in any of them, a ']' in a section's name, or a key with '=' or that starts with '['
+// (its line could read as a section line).
 // The file is replaced through a temporary file and a rename, so it is never left half written.
 #pragma once
 
@@ -57,9 +60,10 @@ public:
     QString ReadString(QStringView section, QStringView key, const QString& def = {}) const;
     int ReadInteger(QStringView section, QStringView key, int def) const;
 
-    // Sets the key's value, adding the key (and the section) when missing.
-    void WriteString(QStringView section, QStringView key, QStringView value);
-    void WriteInteger(QStringView section, QStringView key, int value);
+    // Sets the key's value, adding the key (and the section) when missing. False, with nothing
+    // changed, when the line could not hold them (see above).
+    bool WriteString(QStringView section, QStringView key, QStringView value);
+    bool WriteInteger(QStringView section, QStringView key, int value);
     // Removes every section of that name with its lines.
     void EraseSection(QStringView section);
 
@@ -79,9 +83,10 @@ public:
 
     QString ReadString(QStringView section, QStringView key, const QString& def = {}) const;
     int ReadInteger(QStringView section, QStringView key, int def) const;
-    // These throw IniWriteError when the file cannot be read back or replaced.
-    void WriteString(QStringView section, QStringView key, QStringView value);
-    void WriteInteger(QStringView section, QStringView key, int value);
+    // These throw IniWriteError when the file cannot be read back or replaced. A write whose
+    // line could not hold its names or value (see above) is false and leaves the file alone.
+    bool WriteString(QStringView section, QStringView key, QStringView value);
+    bool WriteInteger(QStringView section, QStringView key, int value);
     void EraseSection(QStringView section);
 
 private:

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <random>
 
 namespace velkor {
@@ -41,6 +42,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 std::string Reason() { return std::strerror(errno); }
 
+thread_local std::function<void()> writerChosenHook;
+
 }  // namespace
 
 UniqueFd OpenFolder(const std::filesystem::path& folder) {
@@ -57,6 +60,7 @@ bool IsTemporaryFileOf(std::string_view target, std::string_view name) {
 std::string ReplaceFileWith(const std::filesystem::path& file, std::string_view bytes) {
     const ScopedFsIdentity as(WriterFor(file));
     if (!as.Taken()) return as.Failure();
+    if (writerChosenHook) writerChosenHook();
     const std::string name = file.filename().string();
     if (name.empty() || name == "." || name == "..") return std::strerror(EISDIR);
     const UniqueFd folder = OpenFolder(file.parent_path());
@@ -68,11 +72,16 @@ std::string ReplaceFileWith(const std::filesystem::path& file, std::string_view 
         if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
         if (S_ISREG(st.st_mode)) {
             if (::faccessat(folder.get(), name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return Reason();
-            look.Mode = st.st_mode & 0777;
+            // Only the writer's own file lends its mode. Another user's may have come to the name
+            // after the writer was chosen (in a sticky folder anyone may make one): its mode, open
+            // to all say, would leave the writer's file open to that user.
+            if (st.st_uid == CurrentFsUid()) look.Mode = st.st_mode & 0777;
         }
     }
     return ReplaceFileAt(folder.get(), name, bytes, look);
 }
+
+void SetWriterChosenHook(std::function<void()> hook) { writerChosenHook = std::move(hook); }
 
 std::string ReplaceFileAt(int folder, const std::string& name, std::string_view bytes, const NewFileLook& look) {
     std::string temp;

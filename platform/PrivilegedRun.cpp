@@ -23,10 +23,11 @@ bool Starts(const std::string& text, const char* prefix) { return text.rfind(pre
 bool IsKeptPlatform(const std::string& value) { return value == "xcb" || value == "wayland" || value == "offscreen"; }
 
 bool KeptInPrivilegedRun(const std::string& name, const std::string& value) {
-    if (name == "LANG" || Starts(name, "LC_")) return value.find('/') == std::string::npos;
+    // A locale or a Wayland display with a "/" names a file or a socket anywhere; a bare name is
+    // looked for in the system's locales or in the run's own runtime folder.
+    if (name == "LANG" || Starts(name, "LC_") || name == "WAYLAND_DISPLAY") return value.find('/') == std::string::npos;
     if (name == "QT_QPA_PLATFORM") return IsKeptPlatform(value);
-    return name == "DISPLAY" || name == "XAUTHORITY" || name == "WAYLAND_DISPLAY" || name == "VELKOR_SIMULATE" ||
-           name == "VELKOR_REGISTRY";
+    return name == "DISPLAY" || name == "XAUTHORITY" || name == "VELKOR_SIMULATE" || name == "VELKOR_REGISTRY";
 }
 
 void SetIdentity(Environment& env, const std::optional<Account>& account) {
@@ -81,6 +82,18 @@ Environment PrivilegedEnvironment(const Environment& env, const std::optional<Ac
     return kept;
 }
 
+std::string DroppedNotice(const Environment& start, const Environment& kept) {
+    std::string notice;
+    const auto dropped = [&](const char* name) { return start.count(name) && !kept.count(name); };
+    if (dropped("QT_QPA_PLATFORM"))
+        notice += "velkor: QT_QPA_PLATFORM is not used: a privileged run takes only \"xcb\", \"wayland\" or "
+                  "\"offscreen\", without options\n";
+    if (dropped("WAYLAND_DISPLAY"))
+        notice += "velkor: WAYLAND_DISPLAY is not used: a privileged run takes only a display's bare name, "
+                  "without a \"/\"\n";
+    return notice;
+}
+
 std::optional<DesktopUser> DesktopUserOf(const Credentials& start, const Environment& env,
                                          const AccountLookup& accounts) {
     DesktopUser user;
@@ -108,9 +121,7 @@ void SecurePrivilegedRun(const AccountLookup& accounts) {
     ThisRunsUser() = DesktopUserOf({::getuid(), ::getgid(), SupplementaryGroups()}, start, accounts);
     const uid_t self = ::geteuid();
     const Environment kept = PrivilegedEnvironment(start, accounts(self), RuntimeFolderOf(self));
-    if (start.count("QT_QPA_PLATFORM") && !kept.count("QT_QPA_PLATFORM"))
-        std::fprintf(stderr, "velkor: QT_QPA_PLATFORM is not used: a privileged run takes only \"xcb\", \"wayland\" "
-                             "or \"offscreen\", without options\n");
+    std::fputs(DroppedNotice(start, kept).c_str(), stderr);
     ::clearenv();
     for (const auto& [name, value] : kept) ::setenv(name.c_str(), value.c_str(), 1);
     // Only now: the private temporary folder that takes the cookie's copy is made where the

@@ -25,9 +25,10 @@ Environment CurrentEnvironment();
 // (AT_SECURE: it gained capabilities or another user's rights through its file).
 bool IsPrivilegedRun();
 
-// What a privileged run keeps of env: the display (DISPLAY, XAUTHORITY, WAYLAND_DISPLAY), the
-// language (LANG, LC_*; a value with a "/" would name a locale file and is dropped), the Qt
-// platform (QT_QPA_PLATFORM) when it is a bare "xcb", "wayland" or "offscreen", and the program's
+// What a privileged run keeps of env: the display (DISPLAY, XAUTHORITY, and WAYLAND_DISPLAY as a
+// bare name: one with a "/" would name a socket anywhere and is dropped), the language (LANG,
+// LC_*; a value with a "/" would name a locale file and is dropped), the Qt platform
+// (QT_QPA_PLATFORM) when it is a bare "xcb", "wayland" or "offscreen", and the program's
 // own variables VELKOR_SIMULATE and VELKOR_REGISTRY, by their exact names. HOME, USER and
 // LOGNAME come from account, the effective user's entry (none without one), so Qt's own files and
 // the XDG folders, which default to HOME, are that user's; XDG_RUNTIME_DIR is runtimeFolder when
@@ -37,6 +38,11 @@ bool IsPrivilegedRun();
 // platform/AccessibilityBus.h).
 Environment PrivilegedEnvironment(const Environment& env, const std::optional<Account>& account,
                                   const std::string& runtimeFolder);
+
+// The lines a privileged run tells on standard error for each variable a user sets to choose the
+// window's place that start held and kept lacks (QT_QPA_PLATFORM, WAYLAND_DISPLAY), one a line;
+// empty when it dropped neither.
+std::string DroppedNotice(const Environment& start, const Environment& kept);
 
 // Who a privileged run's desktop launches run as, and with what environment.
 struct DesktopUser {
@@ -59,7 +65,7 @@ std::optional<DesktopUser> DesktopUserOf(const Credentials& start, const Environ
 // Runs first in the program, before anything reads the environment (the application object above
 // all). In a privileged run it keeps the desktop user of the start for DesktopUserOfThisRun and
 // replaces the environment by PrivilegedEnvironment of the effective user, telling on standard
-// error when it drops QT_QPA_PLATFORM; otherwise it does nothing. A run with a desktop user then
+// error (DroppedNotice) when it drops QT_QPA_PLATFORM or WAYLAND_DISPLAY; otherwise it does nothing. A run with a desktop user then
 // takes that user's display cookie (platform/DisplayAuthority.h) and accessibility bus
 // (platform/AccessibilityBus.h), each only as far as that user may reach them; root's own run
 // keeps XAUTHORITY as it was. accounts is the user database; only tests give another.

@@ -226,6 +226,60 @@ TEST(IniFile, RawSettingsPartWrittenKeyByKey) {
     EXPECT_EQ(ReadAll(ini.FileName()), "[SETTINGS]\r\nDVD=0\r\nSPEED=Max\r\nSUM=8\r\n");
 }
 
+// A write never splits a name or value into lines, nor lets one end early or read as a section:
+// it is refused whole, in a document and on disk, and nothing changes. What a line can hold
+// (an '=' or ']' in a value, a '[' inside a key) is written and reads back as given.
+TEST(IniFile, ANameOrValueItsLineCannotHoldIsRefusedAndNothingIsWritten) {
+    struct Case {
+        const char* name;
+        const char16_t* section;
+        const char16_t* key;
+        const char16_t* value;
+    };
+    const Case refused[] = {
+        {"LF in a value", u"S", u"k", u"0\nINJECTED=1\necho x\n"},
+        {"CR in a value", u"S", u"k", u"0\rINJECTED=1"},
+        {"CR LF closing a value", u"S", u"k", u"0\r\n"},
+        {"LF in a key", u"S", u"k\nINJECTED", u"1"},
+        {"CR in a section", u"S\rT", u"k", u"1"},
+        {"']' in a section", u"S]x", u"k", u"1"},
+        {"'=' in a key", u"S", u"INJECTED=1", u"1"},
+        {"a key that reads as a section", u"S", u"[T]", u"1"},
+        {"a key whose line would read as a section", u"S", u" [T", u"v]"},
+    };
+    const QByteArray before = "[S]\r\nk=old\r\n";
+    QTemporaryDir dir;
+    const QString existing = dir.filePath("existing.ini"), missing = dir.filePath("missing.ini");
+    WriteAll(existing, before);
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        IniDocument doc(before);
+        EXPECT_FALSE(doc.WriteString(c.section, c.key, c.value));
+        EXPECT_EQ(doc.Bytes(), before);
+        IniDocument fresh;
+        EXPECT_FALSE(fresh.WriteString(c.section, c.key, c.value));
+        EXPECT_EQ(fresh.Bytes(), QByteArray());
+        EXPECT_FALSE(IniFile(existing).WriteString(c.section, c.key, c.value));
+        EXPECT_EQ(ReadAll(existing), before);
+        EXPECT_FALSE(IniFile(missing).WriteString(c.section, c.key, c.value));
+        EXPECT_FALSE(QFileInfo::exists(missing));
+    }
+    // Also in a file of UTF-16, whose lines end in two-byte characters.
+    const QByteArray wide = Utf16(QStringLiteral("[S]\r\nk=old\r\n"), true);
+    IniDocument doc(wide);
+    EXPECT_FALSE(doc.WriteString(u"S", u"k", u"1\n2"));
+    EXPECT_EQ(doc.Bytes(), wide);
+
+    IniDocument held(before);
+    for (const char16_t* key : {u"k", u"a[0]"}) {
+        for (const char16_t* value : {u"a=b", u"x]y", u"[T]", u";c"}) {
+            EXPECT_TRUE(held.WriteString(u"S", key, value));
+            EXPECT_EQ(held.ReadString(u"S", key), QString::fromUtf16(value));
+        }
+    }
+    EXPECT_EQ(held.Bytes(), "[S]\r\nk=;c\r\na[0]=;c\r\n");
+}
+
 TEST(IniFile, EraseSectionRemovesEverySectionOfThatName) {
     IniDocument doc("[A]\r\na=1\r\n[T]\r\nx=1\r\n\r\n[B]\r\nb=2\r\n[t]\r\ny=2\r\n");
     doc.EraseSection(u"t");

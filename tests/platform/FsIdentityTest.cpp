@@ -172,6 +172,46 @@ TEST_F(FsIdentityTest, AFolderOthersMayWriteIsTrustedOnlyWhenSticky) {
     }
 }
 
+// A replaced file lends its mode only when it is the writer's own. In a sticky folder anyone may
+// put a file at a name after the writer was chosen (root, for a name not there yet): another
+// user's file open to all must not leave root's result open to that user.
+TEST_F(FsIdentityTest, OnlyTheWritersOwnFileLendsItsModeToItsReplacement) {
+    struct Case {
+        const char* name;
+        uid_t owner;      // of the file at the name
+        mode_t mode;      // of the file at the name
+        bool slipped;     // put there after the writer was chosen; else there from the start
+        uid_t writer;     // who the replacement belongs to
+        mode_t expected;  // the replacement's mode
+    };
+    const Case cases[] = {
+        {"another user's file open to all, slipped in", kA, 0777, true, 0, 0644},
+        {"another user's file, slipped in", kA, 0600, true, 0, 0644},
+        {"root's own file, slipped in", 0, 0640, true, 0, 0640},
+        {"a user's own file, there from the start", kA, 0604, false, kA, 0604},
+    };
+    // A folder the scratch users may reach, whatever the tests' temporary folder is.
+    test::TempFolder reachable("/tmp");
+    ASSERT_FALSE(reachable.Path().empty());
+    ASSERT_EQ(::chmod(reachable.Path().c_str(), 0755), 0);
+    const fs::path open = reachable.Path() / "open";
+    const mode_t umask = ::umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlantFolder(open, 0, 0, 01777);
+        const auto plant = [&] { PlantFile(open / kResult, "the old result\r\n", c.owner, c.owner, c.mode); };
+        if (c.slipped) SetWriterChosenHook(plant);
+        else plant();
+
+        const std::string why = ReplaceFileWith(open / kResult, "a result\r\n");
+        SetWriterChosenHook({});
+        EXPECT_EQ(why, "");
+        EXPECT_EQ(StateOf(open / kResult), (FileState{S_IFREG | c.expected, c.writer, c.writer, "a result\r\n"}));
+        fs::remove_all(open);
+    }
+    ::umask(umask);
+}
+
 // A link at the settings file's name is followed only when it is root's or the writer's own: one
 // that another user put there (in a folder anyone may write, after the writer was chosen) would
 // lead the write into any file the writer may change. Here the writer is the user a run is for, as

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace velkor {
 namespace {
@@ -78,30 +79,43 @@ TEST(PrivilegedRun, KeepsOnlyTheDisplayTheLanguageThePlatformAndItsOwnVariables)
 }
 
 // The platform is taken by its bare name, and only a desktop's own or the tests': an option or
-// another platform could serve the window to others (vnc) or read devices (eglfs, linuxfb).
+// another platform could serve the window to others (vnc) or read devices (eglfs, linuxfb). The
+// Wayland display too is taken by its bare name only, a socket in the run's own runtime folder: a
+// "/" would name a socket anywhere. What is dropped is told on standard error.
 TEST(PrivilegedRun, KeepsThePlatformOnlyByABareDesktopName) {
     const struct {
+        const char* name;
         const char* value;
         bool kept;
     } cases[] = {
-        {"xcb", true},
-        {"wayland", true},
-        {"offscreen", true},
-        {"vnc:port=5900", false},
-        {"vnc", false},
-        {"xcb:nograb", false},
-        {"offscreen:fontengine=freetype", false},
-        {"wayland;xcb", false},
-        {"linuxfb", false},
-        {"eglfs", false},
-        {"XCB", false},
-        {" xcb", false},
-        {"", false},
+        {"QT_QPA_PLATFORM", "xcb", true},
+        {"QT_QPA_PLATFORM", "wayland", true},
+        {"QT_QPA_PLATFORM", "offscreen", true},
+        {"QT_QPA_PLATFORM", "vnc:port=5900", false},
+        {"QT_QPA_PLATFORM", "vnc", false},
+        {"QT_QPA_PLATFORM", "xcb:nograb", false},
+        {"QT_QPA_PLATFORM", "offscreen:fontengine=freetype", false},
+        {"QT_QPA_PLATFORM", "wayland;xcb", false},
+        {"QT_QPA_PLATFORM", "linuxfb", false},
+        {"QT_QPA_PLATFORM", "eglfs", false},
+        {"QT_QPA_PLATFORM", "XCB", false},
+        {"QT_QPA_PLATFORM", " xcb", false},
+        {"QT_QPA_PLATFORM", "", false},
+        {"WAYLAND_DISPLAY", "wayland-1", true},
+        {"WAYLAND_DISPLAY", "/home/u/wayland-0", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.value);
-        const Environment kept = PrivilegedEnvironment({{"QT_QPA_PLATFORM", c.value}}, Root(), "");
-        EXPECT_EQ(kept.count("QT_QPA_PLATFORM"), c.kept ? 1u : 0u);
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        const Environment start{{c.name, c.value}};
+        const Environment kept = PrivilegedEnvironment(start, Root(), "");
+        EXPECT_EQ(kept.count(c.name), c.kept ? 1u : 0u);
+        const std::string notice = DroppedNotice(start, kept);
+        if (c.kept) {
+            EXPECT_EQ(notice, "");
+        } else {
+            EXPECT_EQ(notice.rfind(std::string("velkor: ") + c.name + " is not used: ", 0), 0u) << notice;
+            EXPECT_EQ(std::count(notice.begin(), notice.end(), '\n'), 1) << notice;
+        }
     }
 }
 

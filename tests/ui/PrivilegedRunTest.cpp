@@ -688,7 +688,7 @@ TEST_F(PrivilegedRunTest, TheWindowOpensWithTheDesktopUsersCookie) {
 
 // The vnc platform serves the window to whoever connects, without a password. A privileged run
 // takes a platform by its bare name only: it says that it dropped this one and opens its window
-// on the display, with no socket of its own.
+// on the display, with no socket of its own. So for a Wayland display that names a socket by path.
 TEST_F(PrivilegedRunTest, APlatformWithOptionsOpensNoSocket) {
     TestDisplay display;
     if (!display.Skip().empty()) GTEST_SKIP() << display.Skip();
@@ -711,13 +711,15 @@ TEST_F(PrivilegedRunTest, APlatformWithOptionsOpensNoSocket) {
     const bool shown = StartWindow(
         process, Built("velkor_entry_probe"), {QString::fromStdString(rootHome.Path().string())},
         With(kNotSudo, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("vnc:port=%1").arg(ntohs(address.sin_port))},
-                        {QStringLiteral("DISPLAY"), display.Name()}}),
+                        {QStringLiteral("DISPLAY"), display.Name()},
+                        {QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("/tmp/wayland-0")}}),
         false);
     const bool opened = listening();
     const Finished run = StopWindow(process);
     EXPECT_TRUE(shown) << run.Err.toStdString();
     EXPECT_FALSE(opened);
     EXPECT_EQ(run.Err.count("velkor: QT_QPA_PLATFORM is not used"), 1) << run.Err.toStdString();
+    EXPECT_EQ(run.Err.count("velkor: WAYLAND_DISPLAY is not used"), 1) << run.Err.toStdString();
 }
 
 // A screen reader finds a privileged run on the accessibility bus of the user who started it, as

@@ -2,6 +2,9 @@
 #include "support/QtPrinters.h"
 #include "support/RefusedFolders.h"
 #include "support/ScratchUsers.h"
+#include "support/TextWithoutKeys.h"
+
+#include "drive/OSInfo.h"
 
 #include "sim/SimDrive.h"
 #include "ui/common/ElidedLabel.h"
@@ -154,6 +157,85 @@ TEST_F(SaveResultsTest, ARefusedSaveNamesTheFileAndTheReasonUnderItsText) {
                                            QLatin1String(save.written) + QStringLiteral(": ") + r.Reason});
             EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
         }
+    }
+}
+
+// The range and sum boxes of the disc-quality page hold only what their validators let through
+// from the keyboard. A text set past the validator (over the accessibility bus, or by setText) is
+// not saved: the raw file is not written, with the conversion error a typed bad text gives, and
+// the stored sum stays. A line break in it never reaches a file that a shell could run.
+TEST_F(SaveResultsTest, ATextNoKeyCouldTypeReachesNoRawFileNorTheSettings) {
+    ui::TfrmMain& w = Window();
+    DvdWithTwoLists(w);
+    const struct {
+        const char* name;
+        QWidget* box;
+        const char* setting;  // the stored setting of the box; null for none
+    } fields[] = {
+        {"start LBA", w.txtLBAS0, nullptr},
+        {"end LBA", w.txtLBAE0, nullptr},
+        {"PI sum", w.txtPISum0, "PI_SUM"},
+        {"PIF sum", w.txtPOSum0, "PO_SUM"},
+    };
+    // A spin box itself takes a number with blanks (a line break among them) around it, and shows
+    // a line break as a blank: these are refused by every box.
+    const QString texts[] = {
+        QStringLiteral("0\nINJECTED=1\necho injected\n"), QStringLiteral("1\r2"),
+        QStringLiteral("123456789"),  // more digits than the box takes
+        QStringLiteral("1 2"),
+    };
+    for (const auto& f : fields) {
+        for (const TextRoute route : {TextRoute::SetTextContents, TextRoute::InsertText, TextRoute::SetText}) {
+            for (const QString& text : texts) {
+                SCOPED_TRACE(std::string(f.name) + ", " + NameOf(route) + ": " + text.toStdString());
+                w.txtLBAS0->setText(QStringLiteral("0"));
+                w.txtLBAE0->setText(QStringLiteral("3FF"));
+                w.txtPISum0->setValue(8);
+                w.txtPOSum0->setValue(1);
+                if (f.setting) OSInfo::WriteStr("Velkor", f.setting, "16");
+                desktop_.Boxes.clear();
+                SetWithoutKeys(f.box, text, route);
+                ASSERT_EQ(EditOf(f.box)->text(), text);
+
+                w.SaveRaw(0, Path("r.raw"));
+                EXPECT_EQ(desktop_.BoxTexts(), std::vector<QString>{QStringLiteral("'%1' is not a valid integer value")
+                                                                        .arg(ShownText(f.box))});
+                EXPECT_FALSE(QFile::exists(Path("r.raw")));
+                if (f.setting) {
+                    w.SaveSettings();
+                    EXPECT_EQ(OSInfo::ReadStr("Velkor", f.setting, ""), "16");
+                }
+            }
+        }
+    }
+}
+
+// What the keyboard can put in these boxes goes into the raw file as it stands, an empty box
+// included, as it always did; a key cannot put a line break, a tenth digit or a letter past F
+// there.
+TEST_F(SaveResultsTest, TypedTextsReachTheRawFileAsTheyStand) {
+    ui::TfrmMain& w = Window();
+    DvdWithTwoLists(w);
+    const struct {
+        QString lbas, lbae, sum, posum;  // typed
+        const char* settings;            // the raw file's settings lines after SPEED
+    } cases[] = {
+        {"0", "3ff", "8", "1", "SUM=8\r\nPOSUM=1\r\nLBAS=0\r\nLBAE=3ff\r\n"},
+        {"", "", "", "", "SUM=\r\nPOSUM=\r\nLBAS=\r\nLBAE=\r\n"},
+        {"00aB", "123456789", "123456", "99999", "SUM=12345\r\nPOSUM=99999\r\nLBAS=00aB\r\nLBAE=12345678\r\n"},
+        {"1\n2", "G7", "1\n", "x2", "SUM=1\r\nPOSUM=2\r\nLBAS=12\r\nLBAE=7\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        TypeInto(w.txtLBAS0, c.lbas);
+        TypeInto(w.txtLBAE0, c.lbae);
+        TypeInto(w.txtPISum0, c.sum);
+        TypeInto(w.txtPOSum0, c.posum);
+        desktop_.Boxes.clear();
+        w.SaveRaw(0, Path("r.raw"));
+        EXPECT_TRUE(desktop_.Boxes.empty());
+        EXPECT_EQ(Read("r.raw"), QByteArray("[SETTINGS]\r\nDVD=1\r\nSPEED=") + w.cboSpeed0->currentText().toUtf8() +
+                                     "\r\n" + c.settings + "[PI]\r\n0=5\r\n128=2147483647\r\n[PIF]\r\n0=1\r\n");
     }
 }
 

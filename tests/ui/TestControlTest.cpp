@@ -8,6 +8,7 @@
 #include "sim/SimDrive.h"
 #include "support/PressedDisc.h"
 #include "support/RefusedFolders.h"
+#include "support/TextWithoutKeys.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/charts/ChartSeries.h"
 
@@ -166,6 +167,69 @@ TEST_F(TestControlTest, RefusedStartsLeaveTheWindowIdleWithoutAWorker) {
     }
     EXPECT_TRUE(Idle());
     EXPECT_TRUE(drive_->Log().empty());
+}
+
+// A text no key could have typed into a box a test reads (set over the accessibility bus, say) is
+// refused as a typed text that is no number is: the conversion error, no test, the window idle.
+// Without the check some of them were read past: a digit of another script or more digits than
+// the box takes as an LBA, a sum or an MSF field by the number it held before.
+TEST_F(TestControlTest, ATextNoKeyCouldTypeStartsNoTest) {
+    ui::TfrmMain& w = Window("dvdwriter", "dvd+r");
+    struct Case {
+        const char* name;
+        int page;
+        QWidget* box;
+        QString text;
+        QRadioButton* mode;  // the range mode of the page
+    };
+    const Case cases[] = {
+        {"BLER start LBA, a line break", 0, w.txtLBAS0, QStringLiteral("0\nINJECTED=1"), w.optAutoDetect0},
+        {"BLER start LBA, an Arabic-Indic three", 0, w.txtLBAS0, QString(QChar(0x0663)), w.optAutoDetect0},
+        {"BLER PI sum", 0, w.txtPISum0, QStringLiteral("8\nINJECTED=1\necho injected\n"), w.optAutoDetect0},
+        {"BLER PIF sum", 0, w.txtPOSum0, QStringLiteral("1\r2"), w.optAutoDetect0},
+        {"BLER start minute", 0, w.txtMS0, QStringLiteral("0\n1"), w.optMSFMode0},
+        {"ATER start LBA, ten digits", 1, w.txtLBAS1, QStringLiteral("0000000003"), w.optAutoDetect1},
+        {"ATER end second", 1, w.txtSE1, QStringLiteral("10\r\nX=1"), w.optMSFMode1},
+        {"Performance start LBA", 2, w.txtLBAS0, QString(QChar(0x0663)), w.optAutoDetect0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetRange(0, "0", "1000");
+        SetRange(1, "0", "1000");
+        w.txtMS0->setValue(0), w.txtSE1->setValue(10);
+        w.txtPISum0->setValue(8);
+        w.txtPOSum0->setValue(1);
+        c.mode->setChecked(true);
+        w.pgFun->setCurrentIndex(c.page);
+        SetWithoutKeys(c.box, c.text, TextRoute::SetTextContents);
+        ASSERT_EQ(EditOf(c.box)->text(), c.text);
+        w.LastTestPage = 127;
+        desktop_.Boxes.clear();
+        w.cmdStartTestClick();
+        EXPECT_TRUE(Idle());
+        EXPECT_EQ(w.LastTestPage, 127);
+        EXPECT_EQ(desktop_.BoxTexts(),
+                  std::vector<QString>{QStringLiteral("'%1' is not a valid integer value").arg(ShownText(c.box))});
+        ASSERT_TRUE(WaitIdle());  // a test the check let through ends before the next case
+    }
+}
+
+// The summary report's lines carry what the boxes show, as far as a key could have typed it: a
+// line break set there another way adds no line to "Result.txt".
+TEST_F(TestControlTest, TheReportLeavesOutATextNoKeyCouldType) {
+    ui::TfrmMain& w = Window("dvdwriter", "dvd+r");
+    SetRange(0, "0", "1000");
+    w.WriteSummaryReport(0);
+    const QByteArray typed = Report();
+    ASSERT_TRUE(typed.contains("0 - ")) << typed.constData();
+    SetWithoutKeys(w.txtLBAS0, QStringLiteral("0\nINJECTED=1\necho injected\n"), TextRoute::SetTextContents);
+    SetWithoutKeys(w.txtPISum0, QStringLiteral("8\r\nX=1"), TextRoute::SetTextContents);
+    w.WriteSummaryReport(0);
+    const QByteArray set = Report();
+    EXPECT_EQ(set.count('\n'), typed.count('\n')) << set.constData();
+    EXPECT_EQ(set.count('\r'), typed.count('\r')) << set.constData();
+    EXPECT_FALSE(set.contains("INJECTED")) << set.constData();
+    EXPECT_FALSE(set.contains("X=1")) << set.constData();
 }
 
 // What a finished scan leaves for the user: its lists, labels and series, and what Save writes.

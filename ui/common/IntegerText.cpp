@@ -1,5 +1,9 @@
 #include "ui/common/IntegerText.h"
 
+#include <QAbstractSpinBox>
+#include <QLineEdit>
+#include <QValidator>
+
 namespace velkor::ui {
 
 std::optional<std::int64_t> ParseInteger(const QString& text) {
@@ -40,5 +44,30 @@ std::optional<std::int64_t> ParseInteger(const QString& text) {
 }
 
 QString NotAnIntegerText(const QString& text) { return QStringLiteral("'%1' is not a valid integer value").arg(text); }
+
+bool HoldsTypableText(const QLineEdit& box) {
+    const QValidator* validator = box.validator();
+    if (!validator) return true;
+    QString text = box.text();
+    int pos = static_cast<int>(text.size());
+    // A keyboard edit is undone only when the validator refuses it outright: a text on its way
+    // to a valid one (Intermediate) can be typed.
+    return validator->validate(text, pos) != QValidator::Invalid;
+}
+
+bool HoldsTypableText(const QAbstractSpinBox& box) {
+    QString text = box.text();
+    int pos = static_cast<int>(text.size());
+    return box.validate(text, pos) != QValidator::Invalid;
+}
+
+std::optional<QString> UntypableText(std::initializer_list<const QWidget*> boxes) {
+    for (const QWidget* box : boxes) {
+        if (const auto* edit = qobject_cast<const QLineEdit*>(box); edit && !HoldsTypableText(*edit)) return edit->text();
+        if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(box); spin && !HoldsTypableText(*spin))
+            return spin->text();
+    }
+    return std::nullopt;
+}
 
 }  // namespace velkor::ui

@@ -151,6 +151,12 @@ bool TfrmMain::SyncRange(int page) {
         r.LbaEnd->setText(HexText(size, 6));
         SetMsf(r.Me, r.Se, r.Fe, size);
     } else if (r.MsfMode->isChecked()) {
+        // A box keeps its last number while its text is none; a text no key could have typed is
+        // refused, not passed over for that number.
+        if (const auto text = UntypableText({r.Ms, r.Ss, r.Fs, r.Me, r.Se, r.Fe})) {
+            ShowError(NotAnIntegerText(*text));
+            return false;
+        }
         const int start = MSFToLBA(r.Ms->value(), r.Ss->value(), r.Fs->value());
         const int end = MSFToLBA(r.Me->value(), r.Se->value(), r.Fe->value());
         r.LbaStart->setText(HexText(start, 1));

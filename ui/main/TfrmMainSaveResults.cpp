@@ -3,6 +3,7 @@
 
 #include "ui/results/ResultFiles.h"
 #include "ui/common/Desktop.h"
+#include "ui/common/IntegerText.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -109,11 +110,23 @@ void TfrmMain::SaveCsv(int page, const QString& fileName) {
 }
 
 void TfrmMain::SaveRaw(int page, const QString& fileName) {
-    if (page == test_page::Bler && NothingToSave(page)) return;
+    // Only the disc-quality scan has a raw file.
+    if (page != test_page::Bler || NothingToSave(page)) return;
+    // A text no key could have typed (set through the accessibility interface, say) is saved
+    // nowhere: the file is not written, as a start with it is refused.
+    if (const auto text = UntypableText({txtPISum0, txtPOSum0, txtLBAS0, txtLBAE0})) {
+        ShowError(NotAnIntegerText(*text));
+        return;
+    }
     const RawSettings settings{BlerPrm.IsDVD != 0, cboSpeed0->currentText(), txtPISum0->text(),
                                txtPOSum0->text(),  txtLBAS0->text(),        txtLBAE0->text()};
+    // Nothing when a setting holds a line break after all: the file is not written then either.
     const auto bytes = RawFileBytes(page, settings, CurrentResultLists());
-    if (QString why; bytes && !WriteResultFile(fileName, *bytes, &why)) ShowSaveFailed(fileName, why);
+    if (!bytes) {
+        ShowSaveFailed(fileName, QStringLiteral("a setting holds a line break"));
+        return;
+    }
+    if (QString why; !WriteResultFile(fileName, *bytes, &why)) ShowSaveFailed(fileName, why);
 }
 
 void TfrmMain::ShowSaveFailed(const QString& path, const QString& why) {

@@ -3,6 +3,7 @@
 
 #include "ui/charts/ChartLook.h"
 #include "ui/charts/ChartSeries.h"
+#include "ui/common/IntegerText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace velkor::ui {
 namespace {
@@ -166,8 +168,9 @@ void TfrmMain::SaveSettings() {
     for (int c = 0; c < 4; ++c) WriteBool(kChartNames[c].Mark, charts[c].Series->MarksVisible());
     for (int c = 0; c < 4; ++c) WriteBool(kChartNames[c].YAuto, charts[c].AutoY->isChecked());
     for (int c = 0; c < 4; ++c) WriteInt(kChartNames[c].YMax, MaximumToStore(charts[c].Chart));
-    OSInfo::WriteStr(kApp, "PI_SUM", txtPISum0->text().toStdString());
-    OSInfo::WriteStr(kApp, "PO_SUM", txtPOSum0->text().toStdString());
+    // A text no key could have typed is not saved: the stored one stays.
+    for (const auto& [name, sum] : {std::pair{"PI_SUM", txtPISum0}, std::pair{"PO_SUM", txtPOSum0}})
+        if (HoldsTypableText(*sum)) OSInfo::WriteStr(kApp, name, sum->text().toStdString());
     WriteBool("ATIP_REALTIME", chkRTChart1->isChecked());
     WriteBool("BLER_REMOVE_SINGULAR", chkRmvSP0->isChecked());
     WriteBool("ATIP_WRITE", chkWrite1->isChecked());

@@ -8,6 +8,7 @@
 #include "ui/results/SummaryReport.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/DriveText.h"
+#include "ui/common/IntegerText.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -48,17 +49,20 @@ ReportFacts TfrmMain::CollectReportFacts(int page) {
     f.Facts.push_back({Msg(27), cboDrives->currentText().trimmed()});
     f.Facts.push_back({Msg(28), ReportDiscValue(code)});
     f.Facts.push_back({Msg(29), (page == test_page::Bler ? cboSpeed0 : cboSpeed1)->currentText()});
-    const auto cdRange = [](QSpinBox* m, QSpinBox* s, QSpinBox* fr, QLineEdit* lba, QLabel* pos) {
-        return m->text() + QLatin1Char(':') + s->text() + QLatin1Char(':') + fr->text() + QStringLiteral(" (") +
-               lba->text() + QStringLiteral(") - ") + pos->text();
+    // A box's text as the keyboard could have left it; one set another way (a line break through
+    // the accessibility interface, say) is left out of the report's lines.
+    const auto text = [](const auto* box) { return HoldsTypableText(*box) ? box->text() : QString(); };
+    const auto cdRange = [&](QSpinBox* m, QSpinBox* s, QSpinBox* fr, QLineEdit* lba, QLabel* pos) {
+        return text(m) + QLatin1Char(':') + text(s) + QLatin1Char(':') + text(fr) + QStringLiteral(" (") + text(lba) +
+               QStringLiteral(") - ") + pos->text();
     };
     const auto figures = [](QLabel* name, QLabel* max, QLabel* avg, QLabel* total) {
         return ReportFigures{name->text(), max->text(), avg->text(), total->text()};
     };
     if (page == test_page::Bler) {
         if (dvd) {
-            f.Facts.push_back({Msg(30), txtPISum0->text() + QLatin1Char('/') + txtPOSum0->text()});
-            f.Facts.push_back({Msg(31), txtLBAS0->text() + QStringLiteral(" - ") + lblCurPos0->text()});
+            f.Facts.push_back({Msg(30), text(txtPISum0) + QLatin1Char('/') + text(txtPOSum0)});
+            f.Facts.push_back({Msg(31), text(txtLBAS0) + QStringLiteral(" - ") + lblCurPos0->text()});
             f.Facts.push_back({Msg(32), QString::number(SampleCount->load())});
             f.Facts.push_back({Msg(45), QString::number(ErrorCount->load())});
         } else {
@@ -67,7 +71,7 @@ ReportFacts TfrmMain::CollectReportFacts(int page) {
         f.Figures = {figures(lblStatusC10, lblCurC10, lblAvgC10, lblTotC10),
                      figures(lblStatusC20, lblCurC20, lblAvgC20, lblTotC20)};
     } else if (page == test_page::Atip) {
-        f.Facts.push_back({Msg(31), dvd ? txtLBAS1->text() + QStringLiteral(" - ") + lblCurPos1->text()
+        f.Facts.push_back({Msg(31), dvd ? text(txtLBAS1) + QStringLiteral(" - ") + lblCurPos1->text()
                                         : cdRange(txtMS1, txtSS1, txtFS1, txtLBAS1, lblCurPos1)});
         f.Figures = {figures(lblStatusC11, lblCurC11, lblAvgC11, lblTotC11),
                      figures(lblStatusC21, lblCurC21, lblAvgC21, lblTotC21)};

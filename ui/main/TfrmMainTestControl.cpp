@@ -42,8 +42,10 @@ namespace {
 // The closing text of a stopped test, as the engines show it.
 constexpr char kCancelledText[] = "Cancelled.";
 
-// An LBA edit: its text read as hexadecimal, the low 32 bits of the number.
+// An LBA edit: its text read as hexadecimal, the low 32 bits of the number; nothing for a text
+// no key could have typed there.
 std::optional<uint32_t> HexLba(const QLineEdit* edit) {
+    if (!HoldsTypableText(*edit)) return std::nullopt;
     const auto value = ParseInteger(QStringLiteral("0x") + edit->text());
     if (!value) return std::nullopt;
     return static_cast<uint32_t>(static_cast<uint64_t>(*value));
@@ -130,6 +132,12 @@ bool TfrmMain::StartBlerTest() {
         return false;
     }
     prm.Speed = *speed;
+    // A sum box keeps its last number while its text is none; a text no key could have typed is
+    // refused as an LBA's is, not passed over for that number.
+    if (const auto text = UntypableText({txtPISum0, txtPOSum0})) {
+        ShowError(NotAnIntegerText(*text));
+        return false;
+    }
     const auto piSum = static_cast<int16_t>(txtPISum0->value());
     const auto poSum = static_cast<int16_t>(txtPOSum0->value());
     prm.PIPOSum = piSum;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <charconv>
+#include <utility>
 
 namespace velkor::ui {
 namespace {
@@ -83,15 +84,16 @@ bool HoldsSamples(int page, const ResultLists& lists) {
 
 std::optional<QByteArray> RawFileBytes(int page, const RawSettings& settings, const ResultLists& lists) {
     if (page != test_page::Bler) return std::nullopt;
-    // The settings part as the INI writer lays out a new file.
+    // The settings part as the INI writer lays out a new file; a value it refuses (a line break
+    // in it) refuses the file, rather than leave its line out.
     IniDocument ini;
     const QString section = QStringLiteral("SETTINGS");
-    ini.WriteString(section, u"DVD", settings.DVD ? u"1" : u"0");
-    ini.WriteString(section, u"SPEED", settings.Speed);
-    ini.WriteString(section, u"SUM", settings.Sum);
-    ini.WriteString(section, u"POSUM", settings.POSum);
-    ini.WriteString(section, u"LBAS", settings.LBAS);
-    ini.WriteString(section, u"LBAE", settings.LBAE);
+    const std::pair<const char16_t*, QStringView> entries[] = {
+        {u"DVD", settings.DVD ? u"1" : u"0"}, {u"SPEED", settings.Speed}, {u"SUM", settings.Sum},
+        {u"POSUM", settings.POSum},           {u"LBAS", settings.LBAS},   {u"LBAE", settings.LBAE},
+    };
+    for (const auto& [key, value] : entries)
+        if (!ini.WriteString(section, key, value)) return std::nullopt;
     QByteArray out = ini.Bytes();
 
     // A DVD's file names both counters even where a list is missing; a CD's only with its list.

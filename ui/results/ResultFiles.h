@@ -38,7 +38,8 @@ struct RawSettings {
     QString LBAE;
 };
 
-// The raw data file of a disc-quality scan (page 0); nothing for other pages.
+// The raw data file of a disc-quality scan (page 0); nothing for other pages, nor when a setting
+// holds a line break, which the file's "KEY=value" lines cannot hold.
 std::optional<QByteArray> RawFileBytes(int page, const RawSettings& settings, const ResultLists& lists);
 
 // Writes bytes to path as a new file renamed over the name, so a failed write keeps the old file

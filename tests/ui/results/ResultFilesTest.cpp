@@ -77,6 +77,23 @@ TEST(ResultFilesTest, DvdWithDifferentSumsGivesTwoPrefixedFilesAndTwoSections) {
     EXPECT_TRUE(RawFileBytes(0, kCdSettings, ResultLists{})->endsWith("LBAE=57E3F\r\n"));
 }
 
+// A setting with a line break would add lines of its own to the file ("INJECTED=1", a command):
+// the file is refused whole rather than written with the line split or left out.
+TEST(ResultFilesTest, ASettingWithALineBreakRefusesTheRawFile) {
+    const BlerSampleList cd{{0, 12, 0}};
+    ResultLists lists;
+    lists.CD = &cd;
+    for (QString ui::RawSettings::*field : {&ui::RawSettings::Speed, &ui::RawSettings::Sum, &ui::RawSettings::POSum,
+                                            &ui::RawSettings::LBAS, &ui::RawSettings::LBAE}) {
+        for (const char* text : {"0\nINJECTED=1\necho x\n", "0\rX=1", "0\r\n"}) {
+            SCOPED_TRACE(text);
+            ui::RawSettings settings = kCdSettings;
+            settings.*field = QString::fromLatin1(text);
+            EXPECT_FALSE(RawFileBytes(0, settings, lists));
+        }
+    }
+}
+
 TEST(ResultFilesTest, AtipListKeepsZeroFramesAndOtherPagesWriteNothing) {
     const AtipSampleList atip{{0, 3, 1, 75}, {75, 0, 0, 0}};
     ResultLists lists;

@@ -31,6 +31,7 @@ namespace track_info {
 std::optional<uint32_t> Start(AnswerView answer) { return answer.BE32(8); }
 
 std::optional<int32_t> NextWritable(AnswerView answer) {
+    if (!NextWritableValid(answer).value_or(false)) return std::nullopt;
     const auto v = answer.BE32(12);
     if (!v) return std::nullopt;
     return static_cast<int32_t>(*v);

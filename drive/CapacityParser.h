@@ -28,7 +28,9 @@ std::optional<uint32_t> LastSessionLastTrack(AnswerView answer);
 // READ TRACK INFORMATION with address type 1 (track number).
 namespace track_info {
 std::optional<uint32_t> Start(AnswerView answer);         // bytes 8-11
-std::optional<int32_t> NextWritable(AnswerView answer);   // bytes 12-15, signed
+// Bytes 12-15, signed; none unless NWA_V (byte 7 bit 0) says they hold an address: a track
+// written to the disc's end and never closed, or one a burn cut short left damaged, has none.
+std::optional<int32_t> NextWritable(AnswerView answer);
 std::optional<uint32_t> FreeBlocks(AnswerView answer);    // bytes 16-19
 std::optional<uint32_t> Size(AnswerView answer);          // bytes 24-27
 std::optional<bool> Blank(AnswerView answer);             // byte 6 bit 6

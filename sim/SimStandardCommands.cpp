@@ -141,7 +141,7 @@ SimAnswer ReadTrackInfo(SimDrive& drive, const ScsiRequest& request) {
     Put16(d, 0, 34);
     d[2] = static_cast<uint8_t>(t.Number);
     d[3] = static_cast<uint8_t>(t.Session);
-    d[5] = t.Data ? 0x04 : 0x00;
+    d[5] = static_cast<uint8_t>((t.Damaged ? 0x20 : 0) | (t.Data ? 0x04 : 0));
     d[6] = static_cast<uint8_t>((t.Blank ? 0x40 : 0) | (t.FixedPacket ? 0x30 : 0) | 0x01);
     d[7] = t.NwaValid ? 0x01 : 0x00;
     Put32(d, 8, t.Start);

@@ -38,6 +38,7 @@ struct TrackModel {
     bool Blank = false;
     bool Data = true;         // data track (control 4) or audio
     bool FixedPacket = false;
+    bool Damaged = false;     // a burn cut short left it unusable (READ TRACK INFORMATION byte 5 bit 5)
     bool NwaValid = false;
     uint32_t NextWritable = 0;
 };

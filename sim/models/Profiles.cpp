@@ -262,6 +262,19 @@ DiscModel ClosedCdR(std::string name, Msf leadIn, uint8_t subType, uint32_t used
     return d;
 }
 
+// One track written to the end of the disc and never closed: the session stays open, but the
+// drive gives the track no next writable address.
+DiscModel FullOpenCdR(std::string name, Msf leadIn, uint8_t subType) {
+    DiscModel d = CdR(std::move(name), leadIn, subType);
+    d.Status = DiscStatus::Appendable;
+    d.LastSessionClosed = false;
+    d.RecordedEnd = kCd80Blocks;
+    d.Tracks = {Recorded(1, 1, 0, kCd80Blocks)};
+    d.LastSessionLeadIn = leadIn;
+    d.LastPossibleLeadOut = d.Atip.LastLeadOutStart;
+    return d;
+}
+
 // Closed sessions of the given sizes, then an empty session open for writing.
 DiscModel AppendableCdR(std::string name, Msf leadIn, uint8_t subType, std::vector<uint32_t> sessions) {
     DiscModel d = CdR(std::move(name), leadIn, subType);
@@ -439,6 +452,7 @@ const std::vector<std::pair<std::string, DiscMaker>>& DiscTable() {
         {"cdr-ritek", [] { return AppendableCdR("cdr-ritek", {97, 31, 0}, 7, {180000}); }},
         {"cdr-multisession",
          [] { return AppendableCdR("cdr-multisession", {97, 34, 23}, 0, {100000, 50000}); }},  // Mitsubishi
+        {"cdr-full-open", [] { return FullOpenCdR("cdr-full-open", {97, 26, 66}, 2); }},  // CMC
         {"cdr-lead", [] { return BlankCdR("cdr-lead", {97, 26, 54}, 4); }},            // Lead Data, cyanine
         {"cdr-lead55", [] { return BlankCdR("cdr-lead55", {97, 26, 55}, 5); }},        // Lead Data, phthalocyanine
         {"cdr-unknown", [] { return BlankCdR("cdr-unknown", {95, 0, 0}, 6); }},
@@ -479,6 +493,20 @@ const std::vector<std::pair<std::string, DiscMaker>>& DiscTable() {
              return Written(PlusIds(Dvd("dvd+r-closed", DiscKind::DvdPlusR, 10, profile::DvdPlusR, kDvd5Blocks),
                                     "ricohjpn", "R02", 0x00),
                             2200000, DiscStatus::Complete);
+         }},
+        // A DVD+R whose second burn was cut short: the track it left in the open session is
+        // partly written, damaged, and has no next writable address.
+        {"dvd+r-damaged", [] {
+             DiscModel d = Written(PlusIds(Dvd("dvd+r-damaged", DiscKind::DvdPlusR, 10, profile::DvdPlusR,
+                                               kDvd5Blocks),
+                                           "MCC", "004", 0x00),
+                                   1000000, DiscStatus::Appendable);
+             TrackModel& cut = d.Tracks.back();
+             cut.Blank = false;
+             cut.Damaged = true;
+             cut.NwaValid = false;
+             cut.FreeBlocks = 0;
+             return d;
          }},
         // A DVD+R whose book type was set to DVD-ROM.
         {"dvd+r-rom", [] {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -65,6 +66,37 @@ TEST_F(CapacityTest, SimulatedDiscs) {
         EXPECT_EQ(device_->GetLayer0Size(true), c.layer0);  // a single layer has no layer-0 size
         EXPECT_EQ(device_->GetMaxReadSpeed(), c.read);
         EXPECT_EQ(device_->GetMaxWriteSpeed(), c.write);
+    }
+}
+
+// A track the drive gives no valid next writable address (NWA_V clear) has none, whatever bytes
+// 12-15 hold (0 would send a write to LBA 0); so has an answer that ends before the address.
+TEST_F(CapacityTest, NoNextWritableAddressWithoutItsValidBitOrItsBytes) {
+    struct Case {
+        const char* name;
+        const char* drive;
+        const char* disc;
+        uint32_t answered;  // bytes of the track information the drive sends; 0: all
+        int32_t nwa;
+    } cases[] = {
+        {"a CD-R written to its end, not closed", "cdrw", "cdr-full-open", 0, -1},
+        {"a DVD+R whose last track a cut burn damaged", "dvdwriter", "dvd+r-damaged", 0, -1},
+        {"an open DVD+R", "dvdwriter", "dvd+r", 0, 1000000},
+        {"an open DVD+R, the answer ends inside the address", "dvdwriter", "dvd+r", 14, -1},
+        {"an open DVD+R, the answer ends before NWA_V", "dvdwriter", "dvd+r", 7, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Use(c.drive, c.disc);
+        if (c.answered) {
+            drive_->Handle(0x52, [&c, next = drive_->HandlerFor(0x52)](SimDrive& d, const ScsiRequest& r) {
+                SimAnswer a = next(d, r);
+                a.Transferred = std::min(a.Transferred, c.answered);
+                return a;
+            });
+        }
+        EXPECT_EQ(device_->GetLastTrackNWA(), c.nwa);
+        EXPECT_EQ(drive_->CountOf(0x52), 1);
     }
 }
 

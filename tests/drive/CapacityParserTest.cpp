@@ -38,6 +38,7 @@ TEST(CapacityParser, FieldsBeyondAShortAnswerAreMissing) {
     const std::vector<uint8_t> a(10, 0xFF);  // holds byte 6 but not byte 11
     EXPECT_FALSE(disc_info::LastSessionLastTrack(View(a)));
     EXPECT_FALSE(track_info::Size(View(a)));
+    EXPECT_FALSE(track_info::NextWritable(View(a)));  // NWA_V set, the address cut off
     EXPECT_FALSE(format_capacities::FormattedBlocks(View(a).Prefix(8)));  // no byte 8
     EXPECT_FALSE(dvd_structure::Layer0Size(View(a)));
     EXPECT_FALSE(performance::FirstWriteSpeed(View(a)));
@@ -60,6 +61,12 @@ TEST(CapacityParser, TrackInformation) {
     EXPECT_EQ(track_info::Blank(v), true);
     EXPECT_EQ(track_info::FixedPacket(v), true);
     EXPECT_EQ(track_info::NextWritableValid(v), true);
+    // Without NWA_V bytes 12-15 hold no address, whatever they read.
+    a[7] = 0x00;
+    for (const uint32_t field : {0u, 1000u}) {
+        PutBE32(a, 12, field);
+        EXPECT_FALSE(track_info::NextWritable(View(a))) << field;
+    }
 }
 
 // Header, current descriptor, then further descriptors of (blocks, format type).

@@ -209,6 +209,9 @@ TEST_F(AtipWriteScan, WhatAConfirmedScanDoesToEachDisc) {
         {"dvd-rw", {0x13}, 0, "Done."},                     // formatted but full: the drive's quick format
         {"dvd+rw", {}, 0, "Done."},                          // written in place from its start
         {"dvd+r-closed", {}, -1, kNoWritableAddress},
+        // Open, but the drive gives no address: never written at LBA 0.
+        {"dvd+r-damaged", {}, -1, kNoWritableAddress},
+        {"cdr-full-open", {}, -1, kNoWritableAddress},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Disc);

@@ -177,6 +177,9 @@ TEST_F(PerfWriteRate, NothingIsWrittenWithoutConfirmationOrAWritableAddress) {
         {"closed CD-R", "cdr", true, kNoWritableAddress},
         // A closed DVD-R reports no address either: it is never written at LBA FFFFFFFFh.
         {"closed DVD-R", "dvd-r", true, kNoWritableAddress},
+        // Open, but the drive gives no address: never written at LBA 0.
+        {"CD-R written to its end, not closed", "cdr-full-open", true, kNoWritableAddress},
+        {"DVD+R whose last track a cut burn damaged", "dvd+r-damaged", true, kNoWritableAddress},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

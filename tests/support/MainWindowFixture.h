@@ -89,6 +89,8 @@ protected:
     // a drive for each, and the window starts on the first).
     void UseNewestDrive() {
         ui::TfrmMain& w = *window_;
+        // The window lists only so many drives: a test that added more would go on with another.
+        ASSERT_LE(drives_, w.cboDrives->count()) << "more drives than the window lists";
         if (w.cboDrives->currentIndex() == drives_ - 1) return;
         w.cboDrives->setCurrentIndex(drives_ - 1);
         w.cboDrivesChange();

@@ -32,9 +32,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <future>
 #include <iostream>
+#include <ostream>
+#include <string>
 
 namespace velkor::test {
 namespace {
@@ -366,67 +369,89 @@ TEST_F(TestControlTest, PerformanceWriteAsksUnlessTheDriveOnlySimulatesOnAWriteO
 
 // The question says what the test does to the disc in the drive: a write-once disc keeps what is
 // written for good, a rewritable one loses what it holds. A disc that cannot take the write (pressed,
-// or a write-once disc closed or full) is refused before any question, also when the drive would
-// only simulate the write; a write-once disc open for another session is still asked about.
-TEST_F(TestControlTest, TheWriteQuestionFitsTheDiscAndAnUnwritableDiscIsRefusedUnasked) {
-    struct Case {
-        const char* name;
-        const char* drive;
-        const char* disc;
-        int page;       // 1: the ADIP/ATIP write scan, 2: the write-rate test
-        bool simulate;  // the write-rate test's test write
-        const char* asks;  // the question's last sentence about the disc; none: refused unasked
-    };
-    const char* const once = "cannot be removed";
-    const char* const erased = "erased and overwritten";
-    const Case cases[] = {
-        {"a DVD+R open for more, write scan", "dvdwriter", "dvd+r", 1, false, once},
-        {"a blank DVD+R DL, write scan", "dvdwriter", "dvd+r-dl", 1, false, once},
-        {"a DVD+R open for more, write rate", "dvdwriter", "dvd+r", 2, false, once},
-        {"a CD-R open for more, write scan", "cdrw", "cdr-multisession", 1, false, once},
-        {"a closed CD-RW, write scan", "cdrw", "cdrw", 1, false, erased},
-        {"a closed DVD-RW, write rate", "dvdwriter", "dvd-rw-closed", 2, false, erased},
-        {"a DVD+RW, write scan", "dvdwriter", "dvd+rw", 1, false, erased},
-        {"a CD-ROM, write scan", "cdrw", "cd-rom", 1, false, nullptr},
-        {"a CD-ROM, write rate", "cdrw", "cd-rom", 2, false, nullptr},
-        {"a DVD-ROM, write scan", "dvdwriter", "dvd-rom", 1, false, nullptr},
-        {"a DVD-ROM, write rate", "dvdwriter", "dvd-rom", 2, false, nullptr},
-        {"a closed CD-R, write scan", "cdrw", "cdr", 1, false, nullptr},
-        {"a closed CD-R, write rate", "cdrw", "cdr", 2, false, nullptr},
-        {"a closed CD-R, simulated write rate", "cdrw", "cdr", 2, true, nullptr},
-        {"a closed DVD+R, write scan", "dvdwriter", "dvd+r-closed", 1, false, nullptr},
-        {"a full DVD+R DL, write rate", "dvdwriter", "dvd+r-dl-full", 2, false, nullptr},
-        {"a closed DVD-R, write scan", "dvdwriter", "dvd-r", 1, false, nullptr},
-        {"a closed DVD-R, simulated write rate", "dvdwriter", "dvd-r", 2, true, nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ui::TfrmMain& w = Window(c.drive, c.disc);
-        w.pgFun->setCurrentIndex(c.page);
-        SetRange(0, "0", "2000");
-        SetRange(1, "0", "2000");
-        w.chkWrite1->setChecked(true);
-        w.chkWrite2->setChecked(true);
-        w.chkTestWrite->setChecked(c.simulate);
-        desktop_.Boxes.clear();
-        desktop_.BoxAnswers = {ui::BoxResult::No};
-        drive_->ClearLog();
-        w.SetStatus(QString());
-        if (c.page == 1) w.cmdStartTestClick();
-        else w.cmdTxRateClick();
-        EXPECT_TRUE(Idle());
-        Settle(50);
-        EXPECT_EQ(Writes(), 0);
-        if (c.asks) {
-            ASSERT_EQ(desktop_.Boxes.size(), 1u);
-            const QString& ask = desktop_.Boxes[0].Request.Text;
-            EXPECT_TRUE(ask.contains(QLatin1String(c.asks))) << ask.toStdString();
-        } else {
-            EXPECT_TRUE(desktop_.Boxes.empty());
-            EXPECT_EQ(w.SbarPanel0->text(), QStringLiteral("The disc in the drive cannot be written."));
-        }
+// or a write-once disc the drive gives no next writable address: closed, full, or its last track
+// damaged) is refused before any question, also when the drive would only simulate the write; a
+// write-once disc open for another session is still asked about. Each case has a machine of its
+// own: the window lists no more than 16 drives.
+struct WriteQuestionCase {
+    const char* name;
+    const char* drive;
+    const char* disc;
+    int page;          // 1: the ADIP/ATIP write scan, 2: the write-rate test
+    bool simulate;     // the write-rate test's test write
+    const char* asks;  // the question's last sentence about the disc; none: refused unasked
+};
+
+std::ostream& operator<<(std::ostream& out, const WriteQuestionCase& c) { return out << c.name; }
+
+class TheWriteQuestion : public TestControlTest, public ::testing::WithParamInterface<WriteQuestionCase> {};
+
+TEST_P(TheWriteQuestion, FitsTheDiscAndAnUnwritableDiscIsRefusedUnasked) {
+    const WriteQuestionCase& c = GetParam();
+    ui::TfrmMain& w = Window(c.drive, c.disc);
+    w.pgFun->setCurrentIndex(c.page);
+    SetRange(0, "0", "2000");
+    SetRange(1, "0", "2000");
+    w.chkWrite1->setChecked(true);
+    w.chkWrite2->setChecked(true);
+    w.chkTestWrite->setChecked(c.simulate);
+    desktop_.BoxAnswers = {ui::BoxResult::No};
+    drive_->ClearLog();
+    w.SetStatus(QString());
+    if (c.page == 1) w.cmdStartTestClick();
+    else w.cmdTxRateClick();
+    EXPECT_TRUE(Idle());
+    Settle(50);
+    EXPECT_EQ(Writes(), 0);
+    if (c.asks) {
+        ASSERT_EQ(desktop_.Boxes.size(), 1u);
+        const QString& ask = desktop_.Boxes[0].Request.Text;
+        EXPECT_TRUE(ask.contains(QLatin1String(c.asks))) << ask.toStdString();
+    } else {
+        EXPECT_TRUE(desktop_.Boxes.empty()) << desktop_.Boxes[0].Request.Text.toStdString();
+        EXPECT_EQ(w.SbarPanel0->text(), QStringLiteral("The disc in the drive cannot be written."));
     }
 }
+
+constexpr const char* kOnce = "cannot be removed";
+constexpr const char* kErased = "erased and overwritten";
+
+INSTANTIATE_TEST_SUITE_P(
+    Discs, TheWriteQuestion,
+    ::testing::Values(
+        WriteQuestionCase{"a DVD+R open for more, write scan", "dvdwriter", "dvd+r", 1, false, kOnce},
+        WriteQuestionCase{"a blank DVD+R DL, write scan", "dvdwriter", "dvd+r-dl", 1, false, kOnce},
+        WriteQuestionCase{"a DVD+R open for more, write rate", "dvdwriter", "dvd+r", 2, false, kOnce},
+        WriteQuestionCase{"a CD-R open for more, write scan", "cdrw", "cdr-multisession", 1, false, kOnce},
+        WriteQuestionCase{"a closed CD-RW, write scan", "cdrw", "cdrw", 1, false, kErased},
+        WriteQuestionCase{"a closed DVD-RW, write rate", "dvdwriter", "dvd-rw-closed", 2, false, kErased},
+        WriteQuestionCase{"a DVD+RW, write scan", "dvdwriter", "dvd+rw", 1, false, kErased},
+        WriteQuestionCase{"a CD-ROM, write scan", "cdrw", "cd-rom", 1, false, nullptr},
+        WriteQuestionCase{"a CD-ROM, write rate", "cdrw", "cd-rom", 2, false, nullptr},
+        WriteQuestionCase{"a DVD-ROM, write scan", "dvdwriter", "dvd-rom", 1, false, nullptr},
+        WriteQuestionCase{"a DVD-ROM, write rate", "dvdwriter", "dvd-rom", 2, false, nullptr},
+        WriteQuestionCase{"a closed CD-R, write scan", "cdrw", "cdr", 1, false, nullptr},
+        WriteQuestionCase{"a closed CD-R, write rate", "cdrw", "cdr", 2, false, nullptr},
+        WriteQuestionCase{"a closed CD-R, simulated write rate", "cdrw", "cdr", 2, true, nullptr},
+        WriteQuestionCase{"a closed DVD+R, write scan", "dvdwriter", "dvd+r-closed", 1, false, nullptr},
+        WriteQuestionCase{"a full DVD+R DL, write rate", "dvdwriter", "dvd+r-dl-full", 2, false, nullptr},
+        WriteQuestionCase{"a closed DVD-R, write scan", "dvdwriter", "dvd-r", 1, false, nullptr},
+        WriteQuestionCase{"a closed DVD-R, simulated write rate", "dvdwriter", "dvd-r", 2, true, nullptr},
+        // Open, but the drive gives no next writable address (NWA_V clear).
+        WriteQuestionCase{"a CD-R full but not closed, write scan", "cdrw", "cdr-full-open", 1, false, nullptr},
+        WriteQuestionCase{"a CD-R full but not closed, simulated write rate", "cdrw", "cdr-full-open", 2, true,
+                          nullptr},
+        WriteQuestionCase{"a DVD+R with a damaged track, write scan", "dvdwriter", "dvd+r-damaged", 1, false, nullptr},
+        WriteQuestionCase{"a DVD+R with a damaged track, write rate", "dvdwriter", "dvd+r-damaged", 2, false,
+                          nullptr}),
+    [](const ::testing::TestParamInfo<WriteQuestionCase>& param) {
+        std::string name;
+        for (const char* p = param.param.name; *p; ++p) {
+            if (*p == '+') name += "plus";  // a DVD+R is no DVD-R
+            else name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        }
+        return name;
+    });
 
 // The parameter record and the question before writing share one disc-type query (each one
 // waits for readiness and probes the disc's structure).
@@ -449,6 +474,30 @@ TEST_F(TestControlTest, AStartAsksTheDiscTypeOnce) {
         EXPECT_TRUE(Idle());
         EXPECT_EQ(desktop_.Boxes.size(), 1u);
         EXPECT_EQ(drive_->CountOf(opcode::ReadDVDStructure), 1);
+    }
+}
+
+// The next writable address the question was decided on is where the test writes: the worker
+// does not read it again (the drive might answer otherwise by then).
+TEST_F(TestControlTest, AWriteStartsAtTheAddressTheQuestionChecked) {
+    for (const int page : {1, 2}) {  // the write scan, the write-rate test
+        SCOPED_TRACE(page);
+        ui::TfrmMain& w = Window("dvdwriter", "dvd+r");  // open for more from LBA 1000000
+        w.pgFun->setCurrentIndex(page);
+        SetRange(0, "0", "2000");
+        SetRange(1, "0", "2000");
+        w.chkWrite1->setChecked(true);
+        w.chkWrite2->setChecked(true);
+        w.chkTestWrite->setChecked(false);
+        desktop_.BoxAnswers = {ui::BoxResult::Yes};
+        drive_->ClearLog();
+        StopInside({kWrite10}, 1, [&] { page == 1 ? w.cmdStartTestClick() : w.cmdTxRateClick(); });
+        const std::vector<SimCommand> log = drive_->Log();
+        const auto write = std::find_if(log.begin(), log.end(), [](const SimCommand& c) { return c.Cdb[0] == kWrite10; });
+        ASSERT_NE(write, log.end());
+        const uint32_t lba = uint32_t(write->Cdb[2]) << 24 | write->Cdb[3] << 16 | write->Cdb[4] << 8 | write->Cdb[5];
+        EXPECT_EQ(lba, 1000000u);
+        EXPECT_EQ(std::count_if(log.begin(), write, [](const SimCommand& c) { return c.Cdb[0] == opcode::ReadTrackInfo; }), 1);
     }
 }
 

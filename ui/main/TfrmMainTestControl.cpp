@@ -208,7 +208,7 @@ bool TfrmMain::StartAtipTest() {
     }
     // The write scan writes (and may format) the disc: nothing is sent before the user agreed.
     if (prm.WriteMode) {
-        if (!ConfirmDiscWrite(false)) return false;
+        if (!ConfirmDiscWrite(false, prm.WriteAddress)) return false;
         prm.WriteConfirmed = true;
     }
 
@@ -264,7 +264,7 @@ bool TfrmMain::StartPerfTest() {
     // Only the transfer-rate test writes; the seek tests read.
     const bool writes = prm.WriteMode && (PerfKind == ptStartTest || PerfKind == ptTxRate);
     if (writes) {
-        if (!ConfirmDiscWrite(prm.TestWrite)) return false;
+        if (!ConfirmDiscWrite(prm.TestWrite, prm.WriteAddress)) return false;
         prm.WriteConfirmed = true;
     }
     // Only the kinds that draw the transfer-rate curve start it afresh; a refused start keeps it.
@@ -284,16 +284,18 @@ uint8_t TfrmMain::DiscTypeOfStart() {
     return code;
 }
 
-bool TfrmMain::ConfirmDiscWrite(bool simulation) {
+bool TfrmMain::ConfirmDiscWrite(bool simulation, std::optional<int32_t>& address) {
     const uint8_t code = DiscTypeOfStart();
     const bool cdR = code >= disc_type::FirstCdR && code < disc_type::FirstCdRw;
     const bool writeOnce =
         cdR || code == disc_type::DvdMinusR || code == disc_type::DvdPlusR || code == disc_type::DvdPlusRDl;
-    // A pressed disc takes no write, nor does a write-once disc that is closed or full (the drive
-    // gives it no next writable address; a rewritable one is formatted or overwritten): the test
-    // would end without a result, so it does not start.
+    // A pressed disc takes no write, nor does a write-once disc the drive gives no next writable
+    // address (closed; full, closed or not; its last track damaged by a burn cut short); a
+    // rewritable one is formatted or overwritten. The test would end without a result, so it does
+    // not start. The address checked here is the one the test writes at.
     const bool pressed = code == disc_type::CdRom || code == disc_type::DvdRom;
-    if (pressed || (writeOnce && Device && Device->GetLastTrackNWA() < 0)) {
+    address = writeOnce && Device ? std::optional<int32_t>(Device->GetLastTrackNWA()) : std::nullopt;
+    if (pressed || (address && *address < 0)) {
         SetStatus(Msg(53));
         return false;
     }
@@ -506,9 +508,9 @@ void TfrmMain::EndRunningTest() {
     // owner goes into Leftovers too, or the worker would use it after the window freed it.
     static_assert(sizeof(void*) != 8 || sizeof(BlerParam) == 112,
                   "BlerParam changed: hand the owner of anything it points at over below");
-    static_assert(sizeof(void*) != 8 || sizeof(AtipParam) == 56,
+    static_assert(sizeof(void*) != 8 || sizeof(AtipParam) == 64,
                   "AtipParam changed: hand the owner of anything it points at over below");
-    static_assert(sizeof(void*) != 8 || sizeof(PerfParam) == 40,
+    static_assert(sizeof(void*) != 8 || sizeof(PerfParam) == 48,
                   "PerfParam changed: hand the owner of anything it points at over below");
     struct Leftovers {
         std::unique_ptr<AtapiDevice> Device;

@@ -40,14 +40,19 @@ TEST(FileReplace, FlushesTheFileAndItsFolderUnlessTheFileLivesNoLongerThanTheRun
     const fs::path cookies = folder.Path() / "cookies";
     std::ofstream(cookies, std::ios::binary) << "cookie";
     const Credentials self{::geteuid(), ::getegid(), SupplementaryGroups()};
+    const auto setting = [&] {
+        return SettingsStore(folder.Path() / "registry").SetValue("SOFTWARE\\Velkor", {"A", SettingsType::String, {'a'}});
+    };
+    const auto saved = [&] { return ReplaceFileWith(folder.Path() / "saved", "result").empty(); };
+    const auto cookie = [&] { return CopyDisplayAuthority(self, cookies.string(), "") != kNoDisplayAuthority; };
     const struct {
         const char* name;
         std::function<bool()> write;
         int fsyncs;
     } cases[] = {
-        {"a settings value", [&] { return SettingsStore(folder.Path() / "registry").SetValue("SOFTWARE\\Velkor", {"A", SettingsType::String, {'a'}}); }, 2},
-        {"a saved file", [&] { return ReplaceFileWith(folder.Path() / "saved", "result").empty(); }, 2},
-        {"the display cookie's copy", [&] { return CopyDisplayAuthority(self, cookies.string(), "") != kNoDisplayAuthority; }, 0},
+        {"a settings value", setting, 2},
+        {"a saved file", saved, 2},
+        {"the display cookie's copy", cookie, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

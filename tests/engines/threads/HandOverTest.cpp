@@ -213,7 +213,8 @@ TEST(HandOver, ACloseWhileTheOwnerRunsTheTaskWaitsForItAndRunReturnsAfterIt) {
                 outcome = queue.Run([&, held = figure.get()] {
                     begun = true;
                     while (!queue.Closed()) std::this_thread::yield();
-                    for (int i = 0; i < 100 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    for (int i = 0; i < 100 && !returned; ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     *held = 1;
                     taskEnded = true;
                     if (c.taskThrows) throw std::runtime_error("task failed");

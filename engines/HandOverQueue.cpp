@@ -45,17 +45,20 @@ bool HandOverQueue::Run(Task task) {
     const Call call(*this);
     auto entry = std::make_shared<Entry>();
     entry->Work = std::move(task);
-    entry->Waited = true;
+    entry->Waiter = std::this_thread::get_id();
+    // A task the owner took runs to its end, closed queue or not: it may write what this thread
+    // holds, so only one it never took lets the wait end early.
+    const auto dropped = [&] { return closed_ && entry->Runner == std::thread::id{}; };
     try {
         if (!Enqueue(entry)) return false;
     } catch (...) {
         // The wake's failure reaches the worker once its task can no longer run.
         std::unique_lock lock(mutex_);
-        done_.wait(lock, [&] { return entry->Withdrawn || entry->Done || closed_; });
+        done_.wait(lock, [&] { return entry->Withdrawn || entry->Done || dropped(); });
         throw;
     }
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return entry->Done || closed_; });
+    done_.wait(lock, [&] { return entry->Done || dropped(); });
     if (!entry->Done) return false;
     if (entry->Error) std::rethrow_exception(entry->Error);
     return true;
@@ -76,6 +79,8 @@ void HandOverQueue::RunPending() {
             if (closed_ || queue_.empty()) return;
             entry = std::move(queue_.front());
             queue_.pop_front();
+            entry->Runner = std::this_thread::get_id();
+            running_.push_back(entry.get());
         }
         std::exception_ptr error;
         try {
@@ -85,7 +90,8 @@ void HandOverQueue::RunPending() {
             error = std::current_exception();
         }
         std::lock_guard lock(mutex_);
-        entry->Error = entry->Waited ? error : nullptr;
+        running_.erase(std::find(running_.begin(), running_.end(), entry.get()));
+        entry->Error = entry->Waiter != std::thread::id{} ? error : nullptr;
         entry->Done = true;
         done_.notify_all();
     }
@@ -109,9 +115,17 @@ void HandOverQueue::Close() {
             closing_.push_back(self);
             left_.notify_all();
         }
+        // Inside a task, so does the Run waiting for it (or, in a nested loop, for one beneath):
+        // it waits for this thread. A task running on the owner's thread while another thread
+        // closes is waited for with its Run.
+        const auto waitsForSelf = [&](std::thread::id id) {
+            return std::any_of(running_.begin(), running_.end(),
+                               [&](const Entry* e) { return e->Runner == self && e->Waiter == id; });
+        };
         left_.wait(lock, [&] {
-            return std::all_of(calling_.begin(), calling_.end(),
-                               [&](std::thread::id id) { return id == self || (inWake && has(closing_, id)); });
+            return std::all_of(calling_.begin(), calling_.end(), [&](std::thread::id id) {
+                return id == self || (inWake && has(closing_, id)) || waitsForSelf(id);
+            });
         });
         if (inWake) closing_.erase(std::find(closing_.begin(), closing_.end(), self));
     }

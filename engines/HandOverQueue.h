@@ -1,11 +1,14 @@
 // A queue of work for one thread (the GUI thread) fed by others (a test's worker). Run waits
 // until the owner ran the task; Post does not wait. Close, for a window that is closing, drops
-// what is queued and lets every waiting and later Run return at once, so a worker blocked in a
-// hand-over can never keep the program from ending. Once Close returned, no call made before it
-// touches the queue or runs a wake again, so the owner may free the queue and what the wake uses
-// (a Run or Post made later still needs the queue). A Close called from inside a wake is the
-// exception: its own call, and those of other wakes closing the queue at the same moment, end
-// after it returned (see Close).
+// what is queued and lets every waiting and later Run return at once, its task never run, so a
+// worker blocked in a hand-over can never keep the program from ending. A task the owner has
+// begun is never cut loose: it may still write what its worker holds, so Close waits until it
+// returned and its Run returns after it, as for any task that ran. Once Close returned, no Run or
+// Post made before it touches the queue or runs a wake or a task again, so the owner may free the
+// queue and what the wake uses (a Run or Post made later still needs the queue). A Close called
+// from inside a wake or a task is the exception: its own call, those of other wakes closing the
+// queue at the same moment, and the Run waiting for the task it is called from end after it
+// returned (see Close).
 #pragma once
 
 #include <condition_variable>
@@ -34,17 +37,20 @@ public:
     HandOverQueue& operator=(const HandOverQueue&) = delete;
 
     // Queues task and waits until the owner ran it: true, with an exception from the task
-    // thrown here. False, task not run, when the queue is or gets closed.
+    // thrown here, also when the queue was closed while the task ran. False only for a task that
+    // never runs: the queue was closed before the owner began it.
     bool Run(Task task);
     // Queues task without waiting; dropped when the queue is closed.
     void Post(Task task);
     // On the owner's thread: runs the queued tasks in order, those queued meanwhile included.
     void RunPending();
-    // Drops the queued tasks and releases every waiting Run; later Run and Post do nothing.
-    // Returns once the Run and Post calls of other threads have left the queue, their wakes
-    // included. Called from inside a wake, it waits neither for that wake's own call nor for the
-    // calls of other threads whose wakes are closing the queue too (each would wait for the
-    // other): those calls end in their callers' hands.
+    // Drops the queued tasks and releases the Runs waiting for them; later Run and Post do
+    // nothing. Returns once the Run and Post calls of other threads have left the queue, their
+    // wakes included, and so after a task the owner is running for one of them. Called from inside
+    // a wake, it waits neither for that wake's own call nor for the calls of other threads whose
+    // wakes are closing the queue too (each would wait for the other); called from inside a task,
+    // not for the Run waiting for that task, which returns once the task did. Those calls end in
+    // their callers' hands.
     void Close();
     bool Closed() const;
 
@@ -52,7 +58,8 @@ private:
     struct Entry {
         Task Work;
         bool Done = false;
-        bool Waited = false;
+        std::thread::id Waiter;  // the thread whose Run waits for it; none for a Post
+        std::thread::id Runner;  // the owner's thread, once it took the task: it runs to its end
         bool Withdrawn = false;  // taken back after its wake threw
         std::exception_ptr Error;
     };
@@ -75,6 +82,7 @@ private:
     std::condition_variable done_;
     std::condition_variable left_;  // a call ended, or a thread inside one began to close
     std::deque<std::shared_ptr<Entry>> queue_;
+    std::vector<const Entry*> running_;  // taken by the owner and not done yet (nested loops: more)
     bool closed_ = false;
     std::vector<std::thread::id> calling_;  // the threads inside a Run or Post, one entry per call
     std::vector<std::thread::id> closing_;  // the threads in a Close called from inside their call

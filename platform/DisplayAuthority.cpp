@@ -63,6 +63,8 @@ std::string CopyDisplayAuthority(const Credentials& user, const std::string& nam
     const std::string name = "Xauthority-" + std::to_string(::getpid());
     NewFileLook look;
     look.Mode = 0600;
+    // Removed when the run ends, and of no use after a crash: flushing it only delays the start.
+    look.Flush = false;
     if (!ReplaceFileAt(folder->Descriptor(), name, *cookies, look).empty()) return kNoDisplayAuthority;
     const std::string copy = folder->Path() + "/" + name;
     Copy().Keep(std::move(folder), name);

@@ -100,7 +100,8 @@ std::string ReplaceFileAt(int folder, const std::string& name, std::string_view 
         if (::fstat(fd.get(), &st) == 0 && st.st_gid != *look.Group) (void)::fchown(fd.get(), -1, *look.Group);
     }
     std::string why;
-    if ((look.Mode && ::fchmod(fd.get(), *look.Mode) != 0) || !WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0)
+    if ((look.Mode && ::fchmod(fd.get(), *look.Mode) != 0) || !WriteAll(fd.get(), bytes) ||
+        (look.Flush && ::fsync(fd.get()) != 0))
         why = Reason();
     if (!fd.Close() && why.empty()) why = Reason();
     if (why.empty() && ::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) why = Reason();
@@ -109,7 +110,7 @@ std::string ReplaceFileAt(int folder, const std::string& name, std::string_view 
         return why;
     }
     // The rename itself lasts only once the folder is synced; the data is safe either way.
-    ::fsync(folder);
+    if (look.Flush) ::fsync(folder);
     return {};
 }
 

@@ -1,6 +1,6 @@
 // Replacing a file whole, relative to its folder opened once. The new contents go into a new file
-// made beside the old one (O_EXCL: never an existing file, never through a link), are synced, and
-// are renamed over the name. A link that stands at the name is replaced, never written through,
+// made beside the old one (O_EXCL: never an existing file, never through a link), are synced
+// (unless the file is not meant to outlast a crash), and are renamed over the name. A link that stands at the name is replaced, never written through,
 // and a folder swapped for a link after it was opened cannot move the write elsewhere.
 #pragma once
 
@@ -26,6 +26,9 @@ struct NewFileLook {
     mode_t CreateMode = 0600;    // for a file that replaces none; the umask applies
     std::optional<mode_t> Mode;  // set as it is (a replaced file's mode)
     std::optional<gid_t> Group;  // kept where the writer may give it; else the writer's own
+    // The file and the rename are flushed to the disk; false for a file that lives no longer
+    // than the run, which a crash may lose.
+    bool Flush = true;
 };
 
 // Whether name in folder is one of the temporary files a replacement of target makes:

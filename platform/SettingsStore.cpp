@@ -226,7 +226,12 @@ bool SettingsStore::SetValue(std::string_view key, SettingsValue value) {
         batch->Gather(key, std::move(value));
         return true;
     }
-    return Update([&](SettingsData& data) { data.Set(key, std::move(value)); });
+    return Update([&](SettingsData& data) {
+        // Under the file's lock: a batch of another thread that took the name before leaves it
+        // out when it ends, and so keeps this later value.
+        SettingsBatch::Written(file_, key, value.Name);
+        data.Set(key, std::move(value));
+    });
 }
 
 }  // namespace velkor

@@ -437,6 +437,49 @@ TEST(SettingsStore, ABatchWritesItsThreadsValuesInOneChangeWhenItsScopeEnds) {
     EXPECT_EQ(writes, 1);
 }
 
+// Another thread writes a name that a batch holds: the later of the two values stays, whichever
+// the batch's end would otherwise put back. Names match as the file matches them.
+TEST(SettingsStore, AValueAnotherThreadWritesDuringABatchKeepsTheLaterWrite) {
+    const struct {
+        const char* name;
+        bool otherAfter;  // the other thread writes after the batch took its value
+        bool otherBatch;  // through a batch of its own, ended at once
+        const char* otherSpelling;
+        int kept;
+    } cases[] = {
+        {"written after the batch took it", true, false, "Shared", 2},
+        {"written after, spelled otherwise", true, false, "SHARED", 2},
+        {"another batch's end after the batch took it", true, true, "Shared", 2},
+        {"written before the batch took it", false, false, "Shared", 1},
+        {"another batch's end before the batch took it", false, true, "shared", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScopedRegistry registry;
+        const auto other = [&] {
+            std::thread([&] {
+                std::optional<SettingsBatch> batch;
+                if (c.otherBatch) batch.emplace(SettingsStore::ForCurrentUser());
+                EXPECT_TRUE(SettingsStore::ForCurrentUser().SetValue(kKey, Dword(c.otherSpelling, 2)));
+            }).join();
+        };
+        {
+            SettingsBatch batch(SettingsStore::ForCurrentUser());
+            if (!c.otherAfter) other();
+            ASSERT_TRUE(SettingsStore::ForCurrentUser().SetValue(kKey, Dword("Shared", 1)));
+            ASSERT_TRUE(SettingsStore::ForCurrentUser().SetValue(kKey, Dword("Own", 3)));
+            if (c.otherAfter) other();
+            EXPECT_TRUE(batch.Commit());
+        }
+        const auto data = SettingsStore::ForCurrentUser().Load();
+        ASSERT_TRUE(data);
+        ASSERT_NE(data->Find(kKey, "Shared"), nullptr);
+        EXPECT_EQ(data->Find(kKey, "Shared")->Data[0], c.kept);
+        ASSERT_NE(data->Find(kKey, "Own"), nullptr) << "the batch's other values are written";
+        EXPECT_EQ(data->Find(kKey, "Own")->Data[0], 3);
+    }
+}
+
 // Writers killed at random moments (processes, SIGKILL), writing one value a change or a batch
 // of values as one: no value a writer had acknowledged is lost, a batch is in the file whole or
 // not at all, and the next write clears the temporary files the dead writers left.

@@ -9,6 +9,7 @@
 #include <latch>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "engines/EngineThread.h"
@@ -179,6 +180,93 @@ TEST(HandOver, AWakeThatThrowsReachesTheWorkerAndCloseStillReturns) {
         auto closed = std::async(std::launch::async, [&] { queue.Close(); });
         ExpectReturns(closed, "Close after a wake that threw");
     }
+}
+
+// The window closes from another thread while its thread runs a hand-over: the task may still
+// write the figures its worker holds, so the worker is held until it returned, and its Run
+// returns as for any task that ran (under the sanitizers, the old early return freed the
+// figure before the task wrote it). Close returns after the task too. The task lingers once
+// the queue is closed, to give an early return its chance.
+TEST(HandOver, ACloseWhileTheOwnerRunsTheTaskWaitsForItAndRunReturnsAfterIt) {
+    const struct {
+        const char* name;
+        bool taskThrows, wakeThrows;
+        std::string outcome;  // of the Run: "ran", or the text of what it threw
+    } cases[] = {
+        {"the task returns", false, false, "ran"},
+        {"the task throws", true, false, "task failed"},
+        {"the wake throws after the owner took the task", false, true, "event loop refused the call"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> begun{false}, taskEnded{false}, returned{false};
+        HandOverQueue queue([&] {
+            if (!c.wakeThrows) return;
+            while (!begun) std::this_thread::yield();
+            throw std::runtime_error("event loop refused the call");
+        });
+        std::string outcome;
+        bool endedBeforeRun = false, endedBeforeClose = false;
+        auto worker = std::async(std::launch::async, [&] {
+            auto figure = std::make_unique<int>(0);  // the worker's, freed once Run returned
+            try {
+                outcome = queue.Run([&, held = figure.get()] {
+                    begun = true;
+                    while (!queue.Closed()) std::this_thread::yield();
+                    for (int i = 0; i < 100 && !returned; ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    *held = 1;
+                    taskEnded = true;
+                    if (c.taskThrows) throw std::runtime_error("task failed");
+                }) ? "ran" : "not run";
+            } catch (const std::runtime_error& e) {
+                outcome = e.what();
+            }
+            endedBeforeRun = taskEnded;
+            returned = true;
+        });
+        auto closer = std::async(std::launch::async, [&] {
+            while (!begun) std::this_thread::yield();
+            queue.Close();
+            endedBeforeClose = taskEnded;
+        });
+        while (!taskEnded) {
+            queue.RunPending();
+            std::this_thread::yield();
+        }
+        ExpectReturns(worker, "A Run whose task ran while the queue closed");
+        ExpectReturns(closer, "Close while the owner runs a task");
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_TRUE(endedBeforeRun) << "Run returned while its task ran";
+        EXPECT_TRUE(endedBeforeClose) << "Close returned while a task ran";
+    }
+}
+
+// The owner closes the queue from inside a task (its window going away while it shows a
+// figure): Close cannot wait for that task's Run, which waits for this thread; that Run returns
+// once the task did, as for any task that ran.
+TEST(HandOver, CloseFromInsideATaskReturnsAndItsRunReturnsAfterTheTask) {
+    HandOverQueue queue;
+    std::atomic<bool> taskEnded{false};
+    bool result = false, endedBeforeRun = false;
+    auto worker = std::async(std::launch::async, [&] {
+        result = queue.Run([&] {
+            queue.Close();
+            taskEnded = true;
+        });
+        endedBeforeRun = taskEnded;
+    });
+    auto owner = std::async(std::launch::async, [&] {
+        while (!taskEnded) {
+            queue.RunPending();
+            std::this_thread::yield();
+        }
+    });
+    ExpectReturns(owner, "Close from inside a task");
+    ExpectReturns(worker, "The Run of a task that closed the queue");
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(endedBeforeRun);
+    EXPECT_FALSE(queue.Run([] {}));
 }
 
 // A wake may close the queue itself (its owner going away while told of work): Close then does

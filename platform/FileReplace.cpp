@@ -1,6 +1,7 @@
 #include "platform/FileReplace.h"
 
 #include "platform/FsIdentity.h"
+#include "platform/PrivilegedRun.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,7 +56,7 @@ bool IsTemporaryFileOf(std::string_view target, std::string_view name) {
 }
 
 std::string ReplaceFileWith(const std::filesystem::path& file, std::string_view bytes) {
-    const ScopedFsIdentity as(WriterFor(file));
+    const ScopedFsIdentity as(WriterFor(file, CallerFileIdentity()));
     if (!as.Taken()) return as.Failure();
     const std::string name = file.filename().string();
     if (name.empty() || name == "." || name == "..") return std::strerror(EISDIR);

@@ -32,9 +32,10 @@ bool IsTemporaryFileOf(std::string_view target, std::string_view name);
 // Replaces file with bytes as a program saving a document does: a new file is made in the file's
 // folder and renamed over the name. An existing file the writer may not change is left alone and
 // its replacement keeps its permissions; a new one is made as any program makes one (the umask
-// decides); a link at the name is replaced, never written through. A privileged run writes a
-// folder of another user as that user (platform/FsIdentity.h). Empty when it succeeded, else why
-// not; the file is then as it was.
+// decides); a link at the name is replaced, never written through. A run for a desktop user
+// (after sudo) writes as that user wherever the file lies; root's own run writes a folder of
+// another user as that user (platform/FsIdentity.h). Empty when it succeeded, else why not; the
+// file is then as it was.
 std::string ReplaceFileWith(const std::filesystem::path& file, std::string_view bytes);
 
 // Writes bytes into a new file in folder and renames it over name. Empty when it succeeded, else

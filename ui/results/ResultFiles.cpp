@@ -2,6 +2,8 @@
 
 #include "lang/IniFile.h"
 #include "platform/FileReplace.h"
+#include "platform/FsIdentity.h"
+#include "platform/PrivilegedRun.h"
 #include "ui/results/TestPage.h"
 
 #include <QFile>
@@ -111,9 +113,16 @@ bool WriteResultFile(const QString& path, const QByteArray& bytes, QString* erro
 }
 
 bool IsPlainFileTarget(const QString& path) {
+    const ScopedFsIdentity as(CallerFileIdentity());
+    if (!as.Taken()) return false;
     const QFileInfo info(path);
     if (info.isSymLink()) return false;
     return !info.exists() || info.isFile();
+}
+
+bool ResultFileExists(const QString& path) {
+    const ScopedFsIdentity as(CallerFileIdentity());
+    return as.Taken() && QFileInfo::exists(path);
 }
 
 }  // namespace velkor::ui

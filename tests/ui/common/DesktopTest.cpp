@@ -9,6 +9,7 @@
 #include "platform/FsIdentity.h"
 #include "platform/PrivilegedRun.h"
 #include "ui/common/Desktop.h"
+#include "ui/common/QtDesktop.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -305,6 +306,41 @@ TEST(Desktop, AFileDialogOfARunForADesktopUserActsWithThatUsersRightsAlone) {
         EXPECT_FALSE(fs::exists(folder / "doomed"));
         EXPECT_EQ(velkor::test::StateOf(folder / "renamed").Bytes, "the owner's own\n");
         EXPECT_EQ(velkor::test::StateOf(folder / "New Folder").Uid, kA);
+    }
+}
+
+// The scan-done sound is the caller's pick: a run for a desktop user opens it with that user's
+// rights alone and hands the effect the open file, which loads it on a thread of its own. A file
+// only root may read is never opened.
+TEST(Desktop, TheSoundOfARunForADesktopUserIsOpenedWithThatUsersRightsAlone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to a scratch user and to act as them";
+    constexpr uid_t kA = 4282;
+    const velkor::test::TempFolder shared("/tmp");  // on a way the scratch user may walk
+    ASSERT_EQ(::chmod(shared.Path().c_str(), 0755), 0);
+    const struct {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+        bool opened;
+    } cases[] = {
+        {"a folder only root may enter", 0, 0700, false},
+        {"the user's own folder", kA, 0755, true},
+    };
+    const velkor::ScopedDesktopUserOfThisRun sudo(velkor::DesktopUser{{kA, kA, {kA}}, {}});
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = shared.Path() / std::to_string(n++);
+        velkor::test::PlantFolder(folder, c.owner, c.owner, c.mode);
+        velkor::test::PlantFile(folder / "done.wav", "RIFF", c.owner, c.owner, 0600);
+        ui::QtDesktop desktop;
+        desktop.PlaySound(QFile::decodeName((folder / "done.wav").c_str()));
+        bool opened = false;
+        for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            opened = opened || fs::read_symlink(fd.path(), ec) == folder / "done.wav";
+        }
+        EXPECT_EQ(opened, c.opened);
     }
 }
 

@@ -2,10 +2,7 @@
 
 #include "support/FileSizeLimit.h"
 #include "support/QtPrinters.h"
-#include "support/ScopedRegistry.h"
-#include "support/ScratchUsers.h"
-
-#include "platform/PrivilegedRun.h"
+#include "support/ScopedSudoRun.h"
 
 #include <unistd.h>
 
@@ -289,14 +286,10 @@ TEST(IniFile, ARunForADesktopUserReadsAndWritesAsThatUser) {
         {"another user's folder", kB, 0755, "theirs", false},
         {"the user's own folder", kA, 0755, "theirs", true},
     };
-    const test::TempFolder shared("/tmp");  // on a way the scratch users may walk
-    ASSERT_EQ(::chmod(shared.Path().c_str(), 0755), 0);
-    const ScopedDesktopUserOfThisRun sudo(DesktopUser{{kA, kA, {kA}}, {}});
-    int n = 0;
+    test::ScopedSudoRun sudo(kA);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::filesystem::path folder = shared.Path() / std::to_string(n++);
-        test::PlantFolder(folder, c.owner, c.owner, c.mode);
+        const std::filesystem::path folder = sudo.NewFolder(c.owner, c.mode);
         test::PlantFile(folder / "Lang.ini", "[S]\r\nk=theirs\r\n", c.owner, c.owner, 0644);
         const auto before = test::StatesIn(folder);
         IniFile ini(QFile::decodeName((folder / "Lang.ini").c_str()));

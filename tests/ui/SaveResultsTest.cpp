@@ -1,9 +1,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"
-#include "support/ScopedRegistry.h"
+#include "support/ScopedSudoRun.h"
 #include "support/ScratchUsers.h"
-
-#include "platform/PrivilegedRun.h"
 
 #include "sim/SimDrive.h"
 #include "ui/results/ResultPicture.h"
@@ -377,15 +375,11 @@ TEST_F(SaveResultsTest, ARunForADesktopUserSavesOnlyWhereThatUserMay) {
     AddDrive("dvdwriter", "dvd+r");
     ui::TfrmMain& w = Window();
     DvdWithTwoLists(w);
-    const TempFolder shared("/tmp");  // on a way the scratch users may walk
-    ASSERT_EQ(::chmod(shared.Path().c_str(), 0755), 0);
-    const ScopedDesktopUserOfThisRun sudo(DesktopUser{{kA, kA, {kA}}, {}});
-    int n = 0;
+    ScopedSudoRun sudo(kA);
     for (const auto& place : places) {
         for (const auto& kind : kinds) {
             SCOPED_TRACE(std::string(kind.name) + " into " + place.name);
-            const std::filesystem::path folder = shared.Path() / std::to_string(n++);
-            PlantFolder(folder, place.owner, place.owner, place.mode);
+            const std::filesystem::path folder = sudo.NewFolder(place.owner, place.mode);
             if (!place.written) PlantFile(folder / kind.file, "the owner's own\n", place.owner, place.owner, 0644);
             const auto before = StatesIn(folder);
             desktop_.Boxes.clear();

@@ -3,11 +3,9 @@
 #include "support/QtPrinters.h"
 #include "support/QtTestApp.h"
 #include "support/QtWait.h"
-#include "support/ScopedRegistry.h"
-#include "support/ScratchUsers.h"
+#include "support/ScopedSudoRun.h"
 
 #include "platform/FsIdentity.h"
-#include "platform/PrivilegedRun.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/QtDesktop.h"
 
@@ -221,8 +219,6 @@ private:
 TEST(Desktop, AFileDialogOfARunForADesktopUserActsWithThatUsersRightsAlone) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give folders to a scratch user and to act as them";
     constexpr uid_t kA = 4281;
-    const velkor::test::TempFolder shared("/tmp");  // on a way the scratch user may walk
-    ASSERT_EQ(::chmod(shared.Path().c_str(), 0755), 0);
     const struct {
         const char* name;
         uid_t owner;
@@ -234,12 +230,10 @@ TEST(Desktop, AFileDialogOfARunForADesktopUserActsWithThatUsersRightsAlone) {
         {"a folder only root may enter", 0, 0700, false, false},
         {"the user's own folder", kA, 0755, true, true},
     };
-    const velkor::ScopedDesktopUserOfThisRun sudo(velkor::DesktopUser{{kA, kA, {kA}}, {}});
-    int n = 0;
+    velkor::test::ScopedSudoRun sudo(kA);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path folder = shared.Path() / std::to_string(n++);
-        velkor::test::PlantFolder(folder, c.owner, c.owner, c.mode);
+        const fs::path folder = sudo.NewFolder(c.owner, c.mode);
         for (const char* file : {"doomed", "named"})
             velkor::test::PlantFile(folder / file, "the owner's own\n", c.owner, c.owner, 0644);
         const auto before = velkor::test::StatesIn(folder);
@@ -315,8 +309,6 @@ TEST(Desktop, AFileDialogOfARunForADesktopUserActsWithThatUsersRightsAlone) {
 TEST(Desktop, TheSoundOfARunForADesktopUserIsOpenedWithThatUsersRightsAlone) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to a scratch user and to act as them";
     constexpr uid_t kA = 4282;
-    const velkor::test::TempFolder shared("/tmp");  // on a way the scratch user may walk
-    ASSERT_EQ(::chmod(shared.Path().c_str(), 0755), 0);
     const struct {
         const char* name;
         uid_t owner;
@@ -326,12 +318,10 @@ TEST(Desktop, TheSoundOfARunForADesktopUserIsOpenedWithThatUsersRightsAlone) {
         {"a folder only root may enter", 0, 0700, false},
         {"the user's own folder", kA, 0755, true},
     };
-    const velkor::ScopedDesktopUserOfThisRun sudo(velkor::DesktopUser{{kA, kA, {kA}}, {}});
-    int n = 0;
+    velkor::test::ScopedSudoRun sudo(kA);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path folder = shared.Path() / std::to_string(n++);
-        velkor::test::PlantFolder(folder, c.owner, c.owner, c.mode);
+        const fs::path folder = sudo.NewFolder(c.owner, c.mode);
         velkor::test::PlantFile(folder / "done.wav", "RIFF", c.owner, c.owner, 0600);
         ui::QtDesktop desktop;
         desktop.PlaySound(QFile::decodeName((folder / "done.wav").c_str()));

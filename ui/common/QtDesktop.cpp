@@ -107,9 +107,10 @@ namespace {
 // with that user's rights alone: this thread runs as the user for the dialog's whole life, and
 // the thread Qt starts for the dialog's listing, made inside that time, inherits the identity
 // (Linux threads take their credentials from the thread that creates them). Qt's own widgets
-// are used there: a desktop's dialog could list through threads made before. The dialog goes
-// once this thread is itself again, so that Qt keeps the dialog's state in the process's own
-// settings, as in every other run.
+// are used there: a desktop's dialog could list through threads made before. Whatever else this
+// thread runs meanwhile runs as the user too, so the windows keep drive work waiting while a
+// dialog is open. The dialog goes once this thread is itself again: Qt writes the dialog's state
+// into its own settings file, the process's, as in every other run.
 FileDialogResult RunFileDialog(QFileDialog::AcceptMode mode, QWidget* parent, const FileDialogRequest& request) {
     QString selected = request.Filters.value(request.FilterIndex);
     const QString start = request.FileName.isEmpty()
@@ -175,9 +176,9 @@ QString QtDesktop::ClipboardText() {
 void QtDesktop::PlaySound(const QString& file) {
     if (file.isEmpty()) return;
     // The file is the caller's pick: opened with their rights alone. The effect loads it on a
-    // thread of its own, so it gets the file already open (/proc/self/fd/N, which needs no
-    // permission of its own); opened before the last one closes, its name differs from the last
-    // one's, which the effect would take for the same sound.
+    // thread of its own, so it is handed the file this thread opened, as /proc/self/fd/N; opened
+    // before the last one is closed, that name differs from the last one's, for which the effect
+    // would keep the old sound.
     UniqueFd opened;
     {
         const ScopedFsIdentity as(CallerFileIdentity());

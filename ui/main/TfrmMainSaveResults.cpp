@@ -70,7 +70,7 @@ void TfrmMain::cmdSaveClick() {
     // A run for a desktop user runs this thread as that user while the dialog is open: the
     // disc-check timer, whose tick may open a drive, waits meanwhile.
     const FileDialogResult chosen = [&] {
-        const DriveOperation dialog(*this);
+        const DriveOperation waiting(*this);
         return CurrentDesktop().SaveFile(this, request);
     }();
     if (chosen.Path.isEmpty()) return;

@@ -48,11 +48,12 @@ bool WriteResultFile(const QString& path, const QByteArray& bytes, QString* erro
 
 // A path the summary report may be written to: not a symbolic link and, when it exists, a
 // regular file (the program may run as root; a planted link must not redirect the write).
-// Looked at, as ResultFileExists looks, as the user the write runs for (CallerFileIdentity).
 bool IsPlainFileTarget(const QString& path);
 
-// Something stands at path, as the user a save runs for sees it: a run for a desktop user tells
-// nothing of a folder that user may not read.
+// Something stands at path.
 bool ResultFileExists(const QString& path);
+
+// Both look as the user a save runs for (CallerFileIdentity, platform/PrivilegedRun.h): a run for
+// a desktop user tells nothing of a folder that user may not read.
 
 }  // namespace velkor::ui

@@ -1,3 +1,4 @@
+#include "support/HookedDesktop.h"
 #include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedSudoRun.h"
@@ -68,6 +69,25 @@ TEST_F(SaveResultsTest, TheDialogOffersWhatThePageCanSaveAndNothingBeforeATest) 
     EXPECT_EQ(filters[4], QStringLiteral("Raw Data(*.raw) (*.raw *.RAW)"));
     EXPECT_EQ(desktop_.FileRequests[0].FilterIndex, 0);
     EXPECT_EQ(desktop_.FileRequests[0].Folder, dir_.path());
+}
+
+// While the save dialog is open, a run for a desktop user runs the window's thread as that user,
+// who may not open the drive: the disc-check timer's tick sends the drive nothing meanwhile.
+TEST_F(SaveResultsTest, TheDiscCheckWaitsWhileTheSaveDialogIsOpen) {
+    std::shared_ptr<SimDrive> drive = AddDrive("dvdwriter", "dvd+r");
+    ui::TfrmMain& w = Window();
+    w.LastTestPage = 0;
+    HookedDesktop hooked(desktop_);
+    const ui::ScopedDesktop use(hooked);
+    std::size_t sent = 1;
+    hooked.OnFileDialog = [&] {
+        drive->ClearLog();
+        w.tmrCheckDiscTimer();
+        sent = drive->Log().size();
+    };
+    w.cmdSaveClick();
+    EXPECT_EQ(sent, 0u);
+    EXPECT_FALSE(w.DriveBusy());
 }
 
 TEST_F(SaveResultsTest, TheFilterDecidesTheFormatAndTwoListsGoToPrefixedFiles) {

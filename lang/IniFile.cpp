@@ -2,6 +2,8 @@
 
 #include "lang/codepage/Windows1252.h"
 #include "platform/FileReplace.h"
+#include "platform/FsIdentity.h"
+#include "platform/PrivilegedRun.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -305,13 +307,18 @@ void IniDocument::EraseSection(QStringView section) {
     bytes_ = Widen(text, form);
 }
 
+// A language file is the caller's pick: a run for a desktop user reads it with that user's
+// rights alone, as ReplaceFileWith writes it back.
 IniDocument IniFile::Load() const {
+    const ScopedFsIdentity as(CallerFileIdentity());
     QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (!as.Taken() || !file.open(QIODevice::ReadOnly)) return {};
     return IniDocument(file.readAll());
 }
 
 IniDocument IniFile::LoadForWrite() const {
+    const ScopedFsIdentity as(CallerFileIdentity());
+    if (!as.Taken()) throw IniWriteError("Unable to write to " + path_.toStdString());
     QFile file(path_);
     if (!file.exists()) return {};
     // A file that exists but cannot be read is never replaced by one that lacks its contents.

@@ -74,7 +74,9 @@ private:
     QByteArray bytes_;
 };
 
-// An INI file on disk. Every call opens the file anew: nothing is cached between calls.
+// An INI file on disk. Every call opens the file anew: nothing is cached between calls. A run for
+// a desktop user (after sudo) reads and replaces it as that user (CallerFileIdentity,
+// platform/PrivilegedRun.h): it is the language file the user picked.
 class IniFile {
 public:
     explicit IniFile(QString path) : path_(std::move(path)) {}

@@ -1,6 +1,7 @@
 #include "platform/FileReplace.h"
 
 #include "platform/FsIdentity.h"
+#include "platform/PrivilegedRun.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -58,7 +59,7 @@ bool IsTemporaryFileOf(std::string_view target, std::string_view name) {
 }
 
 std::string ReplaceFileWith(const std::filesystem::path& file, std::string_view bytes) {
-    const ScopedFsIdentity as(WriterFor(file));
+    const ScopedFsIdentity as(WriterFor(file, CallerFileIdentity()));
     if (!as.Taken()) return as.Failure();
     if (writerChosenHook) writerChosenHook();
     const std::string name = file.filename().string();

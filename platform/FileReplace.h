@@ -40,8 +40,9 @@ bool IsTemporaryFileOf(std::string_view target, std::string_view name);
 // replacement of the writer's own file keeps its permissions, that of another user's file (one
 // slipped in at the name in a sticky folder) and a new one are made as any program makes one (the
 // umask decides) and are the writer's; a link at the name is replaced, never written through. A
-// privileged run writes a folder of another user as that user (platform/FsIdentity.h). Empty when
-// it succeeded, else why not; the file is then as it was.
+// run for a desktop user (after sudo) writes as that user wherever the file lies; root's own run
+// writes a folder of another user as that user (platform/FsIdentity.h). Empty when it succeeded,
+// else why not; the file is then as it was.
 std::string ReplaceFileWith(const std::filesystem::path& file, std::string_view bytes);
 
 // Runs hook in each ReplaceFileWith of the calling thread after the writer was chosen, before the

@@ -149,6 +149,10 @@ PathWriter WriterFor(const std::filesystem::path& path) {
     return {IdentityOf(*last), {}};
 }
 
+PathWriter WriterFor(const std::filesystem::path& path, const std::optional<Credentials>& caller) {
+    return caller ? PathWriter{caller, {}} : WriterFor(path);
+}
+
 ScopedFsIdentity::ScopedFsIdentity(const std::optional<Credentials>& identity) {
     if (!identity) return;
     __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};

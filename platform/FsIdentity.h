@@ -52,6 +52,9 @@ struct PathWriter {
 // - the process as it is when every component is root's.
 // A process that is not privileged always writes as itself, and the kernel judges it.
 PathWriter WriterFor(const std::filesystem::path& path);
+// The same for a write done for caller: as caller wherever path leads (the kernel judges it as
+// theirs), and WriterFor(path) for none.
+PathWriter WriterFor(const std::filesystem::path& path, const std::optional<Credentials>& caller);
 
 // Runs the calling thread's file access as identity until the scope ends, then restores what the
 // thread had, on every way out. Only this thread changes: the file-system user and group, the

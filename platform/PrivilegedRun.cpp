@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "platform/AccessibilityBus.h"
 #include "platform/DisplayAuthority.h"
+#include "platform/FsIdentity.h"
 
 extern char** environ;
 
@@ -139,5 +141,16 @@ void SecurePrivilegedRun(const AccountLookup& accounts) {
 }
 
 const std::optional<DesktopUser>& DesktopUserOfThisRun() { return ThisRunsUser(); }
+
+std::optional<Credentials> CallerFileIdentity() {
+    const std::optional<DesktopUser>& user = ThisRunsUser();
+    if (!user || !HasFileSystemPrivilege()) return std::nullopt;
+    return user->Ids;
+}
+
+ScopedDesktopUserOfThisRun::ScopedDesktopUserOfThisRun(std::optional<DesktopUser> user)
+    : previous_(std::exchange(ThisRunsUser(), std::move(user))) {}
+
+ScopedDesktopUserOfThisRun::~ScopedDesktopUserOfThisRun() { ThisRunsUser() = std::move(previous_); }
 
 }  // namespace velkor

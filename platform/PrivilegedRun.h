@@ -74,4 +74,23 @@ void SecurePrivilegedRun(const AccountLookup& accounts = LookUpAccount);
 // The desktop user that SecurePrivilegedRun found; nothing when it found none or did not run.
 const std::optional<DesktopUser>& DesktopUserOfThisRun();
 
+// Who the file actions this run does for its caller run as: what it saves, the report, the files
+// the caller picks for it to read, and what its file dialogs list and change. The desktop user of
+// a run whose file access overrides permissions (after sudo), so that the kernel judges each as
+// that user's own; nothing otherwise (root's own run, whose writes follow WriterFor, and a
+// capability run, whose file access already is its user's).
+std::optional<Credentials> CallerFileIdentity();
+
+// Tests give this run a desktop user (or none) for as long as the object lives.
+class ScopedDesktopUserOfThisRun {
+public:
+    explicit ScopedDesktopUserOfThisRun(std::optional<DesktopUser> user);
+    ~ScopedDesktopUserOfThisRun();
+    ScopedDesktopUserOfThisRun(const ScopedDesktopUserOfThisRun&) = delete;
+    ScopedDesktopUserOfThisRun& operator=(const ScopedDesktopUserOfThisRun&) = delete;
+
+private:
+    std::optional<DesktopUser> previous_;
+};
+
 }  // namespace velkor

@@ -169,7 +169,7 @@ bool SettingsStore::Update(const std::function<void(SettingsData&)>& change) {
         const std::filesystem::path named = file_.has_parent_path() ? file_ : std::filesystem::path(".") / file_;
         // Decided before anything is touched, from the path as it stands; inside the scope the
         // kernel judges every step as that user would be judged.
-        const ScopedFsIdentity as(as_ ? PathWriter{as_, {}} : WriterFor(named));
+        const ScopedFsIdentity as(WriterFor(named, as_));
         if (!as.Taken()) failure_ = as.Failure() + ": " + named.string();
         else if (Write(named, change)) return true;
     }

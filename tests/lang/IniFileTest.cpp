@@ -2,6 +2,9 @@
 
 #include "support/FileSizeLimit.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedSudoRun.h"
+
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -317,6 +320,44 @@ TEST(IniFile, WriteLeavesNoTemporaryFileBehind) {
     ini.WriteString(u"S", u"k", u"w");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.ini"});
     EXPECT_EQ(ini.ReadString(u"S", u"k"), "w");
+}
+
+// A language file is the caller's pick: a run for a desktop user (after sudo) reads it and writes
+// it back with that user's rights alone. What only root may read reads as missing; where the user
+// may not write, a write-back fails and leaves the folder as it was; the user's own file is
+// written as the user.
+TEST(IniFile, ARunForADesktopUserReadsAndWritesAsThatUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give folders to scratch users and to act as them";
+    constexpr uid_t kA = 4291, kB = 4292;
+    const struct {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+        const char* read;
+        bool written;
+    } cases[] = {
+        {"a folder only root may enter", 0, 0700, "", false},
+        {"another user's folder", kB, 0755, "theirs", false},
+        {"the user's own folder", kA, 0755, "theirs", true},
+    };
+    test::ScopedSudoRun sudo(kA);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path folder = sudo.NewFolder(c.owner, c.mode);
+        test::PlantFile(folder / "Lang.ini", "[S]\r\nk=theirs\r\n", c.owner, c.owner, 0644);
+        const auto before = test::StatesIn(folder);
+        IniFile ini(QFile::decodeName((folder / "Lang.ini").c_str()));
+        EXPECT_EQ(ini.ReadString(u"S", u"k"), QLatin1String(c.read));
+        if (!c.written) {
+            EXPECT_THROW(ini.WriteString(u"S", u"added", u"v"), IniWriteError);
+            EXPECT_EQ(test::StatesIn(folder), before);
+            continue;
+        }
+        ini.WriteString(u"S", u"added", u"v");
+        const test::FileState after = test::StateOf(folder / "Lang.ini");
+        EXPECT_EQ(after.Bytes, "[S]\r\nk=theirs\r\nadded=v\r\n");
+        EXPECT_EQ(after.Uid, kA);
+    }
 }
 
 }  // namespace

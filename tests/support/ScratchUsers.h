@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -105,6 +106,14 @@ inline FileState StateOf(const std::filesystem::path& file) {
         state.Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     return state;
+}
+
+// What a folder holds as its owners see it: the folder itself (".") and each entry below it.
+inline std::map<std::string, FileState> StatesIn(const std::filesystem::path& folder) {
+    std::map<std::string, FileState> states{{".", StateOf(folder)}};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        states[std::filesystem::relative(entry.path(), folder).string()] = StateOf(entry.path());
+    return states;
 }
 
 }  // namespace velkor::test

@@ -480,7 +480,8 @@ TEST_F(PrivilegedRunTest, AStylePluginTheEnvironmentNamesIsLoadedOnlyByAnUnprivi
 }
 
 // sudo -E keeps the user's HOME: Qt's own file (the file dialog's state) must not go there, through
-// a link the user put in its place or otherwise. It goes to root's own home.
+// a link the user put in its place or otherwise. It goes to root's own home, also from a dialog
+// that ran as the desktop user.
 TEST_F(PrivilegedRunTest, ARootRunWithHomeInAUsersFolderLeavesNothingThere) {
     const fs::path home = UsersFolder("home");
     const fs::path rootOnly = shared_.Path() / "root-only";
@@ -490,19 +491,25 @@ TEST_F(PrivilegedRunTest, ARootRunWithHomeInAUsersFolderLeavesNothingThere) {
     fs::create_directories(home / ".config");
     fs::create_symlink(rootOnly / "secret", home / ".config" / "QtProject.conf");
     const auto before = Snapshot(home);
-    TempFolder rootHome("/tmp");
-
-    const Finished run = Run(Built("velkor_entry_probe"), {QString::fromStdString(rootHome.Path().string()),
-                                                           QStringLiteral("dialog")},
-                             {{QStringLiteral("HOME"), QString::fromStdString(home.string())},
-                              {QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((home / ".config").string())},
-                              {QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString((home / ".cache").string())}},
-                             false, home);
-    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
-    EXPECT_EQ(Snapshot(home), before);
-    EXPECT_EQ(ReadFile(rootOnly / "secret"), "root's own");
-    // The dialog did keep its state: in root's home.
-    EXPECT_TRUE(fs::is_regular_file(rootHome.Path() / ".config" / "QtProject.conf")) << run.Err.toStdString();
+    const struct {
+        const char* name;
+        std::map<QString, QString> env;
+    } cases[] = {{"root's own run", kNotSudo}, {"sudo", kSudo}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder rootHome("/tmp");
+        const Finished run =
+            Run(Built("velkor_entry_probe"), {QString::fromStdString(rootHome.Path().string()), QStringLiteral("dialog")},
+                With(c.env, {{QStringLiteral("HOME"), QString::fromStdString(home.string())},
+                             {QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((home / ".config").string())},
+                             {QStringLiteral("XDG_CACHE_HOME"), QString::fromStdString((home / ".cache").string())}}),
+                false, home);
+        EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+        EXPECT_EQ(Snapshot(home), before);
+        EXPECT_EQ(ReadFile(rootOnly / "secret"), "root's own");
+        // The dialog did keep its state: in root's home.
+        EXPECT_TRUE(fs::is_regular_file(rootHome.Path() / ".config" / "QtProject.conf")) << run.Err.toStdString();
+    }
 }
 
 // Who opens a document for a privileged run: a stand-in opener writes down who it runs as.

@@ -1,6 +1,8 @@
+#include "support/HookedDesktop.h"
 #include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"
 #include "support/RefusedFolders.h"
+#include "support/ScopedSudoRun.h"
 #include "support/ScratchUsers.h"
 #include "support/TextWithoutKeys.h"
 
@@ -74,6 +76,25 @@ TEST_F(SaveResultsTest, TheDialogOffersWhatThePageCanSaveAndNothingBeforeATest) 
     EXPECT_EQ(filters[4], QStringLiteral("Raw Data(*.raw) (*.raw *.RAW)"));
     EXPECT_EQ(desktop_.FileRequests[0].FilterIndex, 0);
     EXPECT_EQ(desktop_.FileRequests[0].Folder, dir_.path());
+}
+
+// While the save dialog is open, a run for a desktop user runs the window's thread as that user,
+// who may not open the drive: the disc-check timer's tick sends the drive nothing meanwhile.
+TEST_F(SaveResultsTest, TheDiscCheckWaitsWhileTheSaveDialogIsOpen) {
+    std::shared_ptr<SimDrive> drive = AddDrive("dvdwriter", "dvd+r");
+    ui::TfrmMain& w = Window();
+    w.LastTestPage = 0;
+    HookedDesktop hooked(desktop_);
+    const ui::ScopedDesktop use(hooked);
+    std::size_t sent = 1;
+    hooked.OnFileDialog = [&] {
+        drive->ClearLog();
+        w.tmrCheckDiscTimer();
+        sent = drive->Log().size();
+    };
+    w.cmdSaveClick();
+    EXPECT_EQ(sent, 0u);
+    EXPECT_FALSE(w.DriveBusy());
 }
 
 TEST_F(SaveResultsTest, TheFilterDecidesTheFormatAndTwoListsGoToPrefixedFiles) {
@@ -467,6 +488,76 @@ TEST_F(SaveResultsTest, AResultSteeredIntoAnotherUsersFolderIsNotWritten) {
         EXPECT_TRUE(text.startsWith(QLatin1String(c.lead) + name + QStringLiteral(": ")) &&
                     text.contains("user 4261") && text.contains("user 4262"))
             << text.toStdString();
+    }
+}
+
+// A run for a desktop user (sudo's SUDO_UID) saves with that user's rights alone: into a folder
+// only root may enter, or into another user's, nothing is written (a save shows its error, the
+// report is left out) and the folder stays as it was, the file of its owner included; into the
+// user's own folder the file is written, as the user.
+TEST_F(SaveResultsTest, ARunForADesktopUserSavesOnlyWhereThatUserMay) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give folders to scratch users and to write as them";
+    constexpr uid_t kA = 4271, kB = 4272;
+    enum class What { Report, Picture, Csv, Raw };
+    const struct {
+        const char* name;
+        What what;
+        const char* chosen;  // the name chosen in the dialog
+        const char* file;    // the file written
+        int filter;
+    } kinds[] = {
+        {"the summary report", What::Report, "Result.txt", "Result.txt", -1},
+        {"a picture", What::Picture, "p.png", "p.png", 0},
+        {"comma-separated values", What::Csv, "c.csv", "PI_c.csv", 3},
+        {"raw data", What::Raw, "r.raw", "r.raw", 4},
+    };
+    const struct {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+        bool written;
+    } places[] = {
+        {"a folder only root may enter", 0, 0700, false},
+        {"another user's folder", kB, 0755, false},
+        {"the user's own folder", kA, 0755, true},
+    };
+    AddDrive("dvdwriter", "dvd+r");
+    ui::TfrmMain& w = Window();
+    DvdWithTwoLists(w);
+    ScopedSudoRun sudo(kA);
+    for (const auto& place : places) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.name) + " into " + place.name);
+            const std::filesystem::path folder = sudo.NewFolder(place.owner, place.mode);
+            if (!place.written) PlantFile(folder / kind.file, "the owner's own\n", place.owner, place.owner, 0644);
+            const auto before = StatesIn(folder);
+            desktop_.Boxes.clear();
+            desktop_.BoxAnswers = {ui::BoxResult::Yes};  // to replace a file the user sees there
+
+            if (kind.what == What::Report) {
+                w.ReportFolder = QFile::decodeName(folder.c_str());
+                w.WriteSummaryReport(0);
+            } else {
+                desktop_.FileAnswers.push_back({QFile::decodeName((folder / kind.chosen).c_str()), kind.filter});
+                w.cmdSaveClick();
+            }
+
+            if (!place.written) {
+                EXPECT_EQ(StatesIn(folder), before);
+                if (kind.what == What::Report) {
+                    EXPECT_TRUE(desktop_.Boxes.empty());
+                } else {
+                    ASSERT_FALSE(desktop_.Boxes.empty());
+                    EXPECT_EQ(desktop_.Boxes.back().Request.Icon, ui::BoxIcon::Error);
+                }
+                continue;
+            }
+            EXPECT_TRUE(desktop_.Boxes.empty()) << desktop_.Boxes.size();
+            const FileState written = StateOf(folder / kind.file);
+            EXPECT_TRUE(S_ISREG(written.Mode));
+            EXPECT_EQ(written.Uid, kA);
+            EXPECT_FALSE(written.Bytes.empty());
+        }
     }
 }
 

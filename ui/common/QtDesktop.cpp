@@ -1,7 +1,11 @@
 #include "ui/common/QtDesktop.h"
 
+#include "platform/FsIdentity.h"
 #include "platform/PrivilegedRun.h"
 #include "platform/UserLaunch.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,6 +17,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QSoundEffect>
+
+#include <optional>
 
 namespace velkor::ui {
 namespace {
@@ -97,18 +103,36 @@ std::optional<QColor> QtDesktop::PickColor(QWidget* parent, const QColor& initia
 
 namespace {
 
-using FileDialogFunction = QString (*)(QWidget*, const QString&, const QString&, const QString&,
-                                       QString*, QFileDialog::Options);
-
-FileDialogResult RunFileDialog(FileDialogFunction dialog, QWidget* parent,
-                               const FileDialogRequest& request) {
+// In a run for a desktop user (after sudo) the dialog lists, renames, deletes and makes folders
+// with that user's rights alone: this thread runs as the user for the dialog's whole life, and
+// the thread Qt starts for the dialog's listing, made inside that time, inherits the identity
+// (Linux threads take their credentials from the thread that creates them). Qt's own widgets
+// are used there: a desktop's dialog could list through threads made before. Whatever else this
+// thread runs meanwhile runs as the user too, so the windows keep drive work waiting while a
+// dialog is open. The dialog goes once this thread is itself again: Qt writes the dialog's state
+// into its own settings file, the process's, as in every other run.
+FileDialogResult RunFileDialog(QFileDialog::AcceptMode mode, QWidget* parent, const FileDialogRequest& request) {
     QString selected = request.Filters.value(request.FilterIndex);
     const QString start = request.FileName.isEmpty()
                               ? request.Folder
                               : QFileInfo(request.Folder, request.FileName).filePath();
+    const std::optional<Credentials> user = CallerFileIdentity();
     FileDialogResult result;
-    result.Path = dialog(parent, request.Caption, start, request.Filters.join(QStringLiteral(";;")),
-                         &selected, QFileDialog::Options());
+    std::optional<QFileDialog> dialog;
+    {
+        const ScopedFsIdentity as(user);
+        if (!as.Taken()) return result;
+        dialog.emplace(parent, request.Caption, start, request.Filters.join(QStringLiteral(";;")));
+        dialog->setAcceptMode(mode);
+        dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (user) dialog->setOption(QFileDialog::DontUseNativeDialog);
+        if (!selected.isEmpty()) dialog->selectNameFilter(selected);
+        if (dialog->exec() == QDialog::Accepted) {
+            result.Path = dialog->selectedFiles().value(0);
+            selected = dialog->selectedNameFilter();
+        }
+    }
+    dialog.reset();
     result.FilterIndex = FilterIndexOf(request.Filters, selected);
     return result;
 }
@@ -116,11 +140,11 @@ FileDialogResult RunFileDialog(FileDialogFunction dialog, QWidget* parent,
 }  // namespace
 
 FileDialogResult QtDesktop::OpenFile(QWidget* parent, const FileDialogRequest& request) {
-    return RunFileDialog(&QFileDialog::getOpenFileName, parent, request);
+    return RunFileDialog(QFileDialog::AcceptOpen, parent, request);
 }
 
 FileDialogResult QtDesktop::SaveFile(QWidget* parent, const FileDialogRequest& request) {
-    return RunFileDialog(&QFileDialog::getSaveFileName, parent, request);
+    return RunFileDialog(QFileDialog::AcceptSave, parent, request);
 }
 
 OpenResult QtDesktop::OpenUrl(const QUrl& url) {
@@ -150,10 +174,23 @@ QString QtDesktop::ClipboardText() {
 }
 
 void QtDesktop::PlaySound(const QString& file) {
-    if (file.isEmpty() || !QFileInfo(file).isFile()) return;
+    if (file.isEmpty()) return;
+    // The file is the caller's pick: opened with their rights alone. The effect loads it on a
+    // thread of its own, so it is handed the file this thread opened, as /proc/self/fd/N; opened
+    // before the last one is closed, that name differs from the last one's, for which the effect
+    // would keep the old sound.
+    UniqueFd opened;
+    {
+        const ScopedFsIdentity as(CallerFileIdentity());
+        if (as.Taken())
+            opened = UniqueFd(::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    }
+    struct stat st {};
+    if (!opened.ok() || ::fstat(opened.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     if (!sound_) sound_ = std::make_unique<QSoundEffect>();
     sound_->stop();
-    sound_->setSource(QUrl::fromLocalFile(file));
+    soundFile_ = std::move(opened);
+    sound_->setSource(QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(soundFile_.get())));
     sound_->play();  // a bad file or no audio device only sets the effect's error status
 }
 

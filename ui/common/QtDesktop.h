@@ -1,7 +1,10 @@
 // The real desktop: Qt's boxes and dialogs, QDesktopServices, QClipboard and QSoundEffect. A
-// privileged run opens documents and addresses only as the user it runs for (platform/UserLaunch.h).
+// privileged run opens documents and addresses only as the user it runs for (platform/UserLaunch.h);
+// a run for a desktop user lists and changes files in its dialogs, and reads the sound, with
+// that user's rights alone (CallerFileIdentity, platform/PrivilegedRun.h).
 #pragma once
 
+#include "platform/UniqueFd.h"
 #include "ui/common/Desktop.h"
 
 #include <memory>
@@ -31,6 +34,7 @@ public:
 
 private:
     std::string opener_;
+    UniqueFd soundFile_;                   // the sound's file, open for as long as the effect may load it
     std::unique_ptr<QSoundEffect> sound_;  // one effect, so a new sound replaces the last
 };
 

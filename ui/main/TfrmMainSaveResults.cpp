@@ -68,7 +68,12 @@ void TfrmMain::cmdSaveClick() {
     request.Folder = ReportFolder;
     request.Filters = NameFilters(count);
     request.FilterIndex = 0;
-    const FileDialogResult chosen = CurrentDesktop().SaveFile(this, request);
+    // A run for a desktop user runs this thread as that user while the dialog is open: the
+    // disc-check timer, whose tick may open a drive, waits meanwhile.
+    const FileDialogResult chosen = [&] {
+        const DriveOperation waiting(*this);
+        return CurrentDesktop().SaveFile(this, request);
+    }();
     if (chosen.Path.isEmpty()) return;
     QString path = chosen.Path;
     const int index = chosen.FilterIndex + 1;
@@ -99,7 +104,7 @@ void TfrmMain::SaveCsv(int page, const QString& fileName) {
     for (const CsvFile& file : CsvFiles(page, CurrentResultLists())) {
         const QString path = file.Prefix.isEmpty() ? fileName : chosen.dir().filePath(file.Prefix + chosen.fileName());
         // The dialog asked about the chosen name only; a derived name asks for itself.
-        if (!file.Prefix.isEmpty() && QFileInfo::exists(path) &&
+        if (!file.Prefix.isEmpty() && ResultFileExists(path) &&
             !AskYesNo(this, path + QLatin1Char(' ') + Msg(51), AppTitle))
             return;
         if (QString why; !WriteResultFile(path, file.Bytes, &why)) {

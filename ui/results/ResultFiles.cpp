@@ -2,6 +2,8 @@
 
 #include "lang/IniFile.h"
 #include "platform/FileReplace.h"
+#include "platform/FsIdentity.h"
+#include "platform/PrivilegedRun.h"
 #include "ui/results/TestPage.h"
 
 #include <QFile>
@@ -113,12 +115,22 @@ bool WriteResultFile(const QString& path, const QByteArray& bytes, QString* erro
 }
 
 bool IsPlainFileTarget(const QString& path, QString* why) {
+    const ScopedFsIdentity as(CallerFileIdentity());
+    if (!as.Taken()) {
+        if (why) *why = QString::fromLocal8Bit(as.Failure());
+        return false;
+    }
     const QFileInfo info(path);
     const char* reason = nullptr;
     if (info.isSymLink()) reason = "a link stands at that name";
     else if (info.exists() && !info.isFile()) reason = "not a regular file";
     if (reason && why) *why = QString::fromLatin1(reason);
     return !reason;
+}
+
+bool ResultFileExists(const QString& path) {
+    const ScopedFsIdentity as(CallerFileIdentity());
+    return as.Taken() && QFileInfo::exists(path);
 }
 
 }  // namespace velkor::ui

@@ -52,4 +52,10 @@ bool WriteResultFile(const QString& path, const QByteArray& bytes, QString* erro
 // with the reason in why when it is not.
 bool IsPlainFileTarget(const QString& path, QString* why = nullptr);
 
+// Something stands at path.
+bool ResultFileExists(const QString& path);
+
+// Both look as the user a save runs for (CallerFileIdentity, platform/PrivilegedRun.h): a run for
+// a desktop user tells nothing of a folder that user may not read.
+
 }  // namespace velkor::ui

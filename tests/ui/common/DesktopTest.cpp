@@ -2,10 +2,18 @@
 // window is told the user did.
 #include "support/QtPrinters.h"
 #include "support/QtTestApp.h"
+#include "support/QtWait.h"
+#include "support/ScopedSudoRun.h"
 
+#include "platform/FsIdentity.h"
 #include "ui/common/Desktop.h"
+#include "ui/common/QtDesktop.h"
 
+#include <QAction>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QListView>
+#include <QMenu>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -16,9 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 namespace ui = velkor::ui;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -164,6 +176,162 @@ TEST(Desktop, ASaveDialogTellsTheFileAndTheFilterTheUserChose) {
     NextModal<QFileDialog> cancel([](QFileDialog& dialog) { dialog.reject(); });
     EXPECT_TRUE(ui::CurrentDesktop().SaveFile(nullptr, request).Path.isEmpty());
     EXPECT_TRUE(cancel.Seen());
+}
+
+// The file-system user of each thread of this process named name ("" for every thread).
+std::vector<uid_t> FsUidsOfThreads(const std::string& name) {
+    std::vector<uid_t> uids;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        if (!name.empty() && comm != name) continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("Uid:", 0) != 0) continue;
+            std::istringstream fields(line.substr(4));
+            uid_t real, effective, saved, filesystem;
+            if (fields >> real >> effective >> saved >> filesystem) uids.push_back(filesystem);
+        }
+    }
+    return uids;
+}
+
+// Presses Yes on every question box while it lives, as a user who answers "Are you sure" with Yes.
+class YesToEveryQuestion {
+public:
+    YesToEveryQuestion() {
+        QObject::connect(&poll_, &QTimer::timeout, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && box->isVisible() && box->button(QMessageBox::Yes)) box->button(QMessageBox::Yes)->click();
+        });
+        poll_.start(10);
+    }
+
+private:
+    QTimer poll_;
+};
+
+// A run for a desktop user (after sudo): the file dialog lists, deletes, renames and makes folders
+// with that user's rights alone, through the actions of its context menu. Of a folder only root
+// may enter it lists nothing; in a folder only root may change it changes nothing, whatever the
+// user answers; in the user's own folder it works, and what it makes is the user's. The thread
+// that lists for it runs as the user, as the window's thread does while it is open.
+TEST(Desktop, AFileDialogOfARunForADesktopUserActsWithThatUsersRightsAlone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give folders to a scratch user and to act as them";
+    constexpr uid_t kA = 4281;
+    const struct {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+        bool listed;
+        bool changed;
+    } cases[] = {
+        {"a folder only root may change", 0, 0755, true, false},
+        {"a folder only root may enter", 0, 0700, false, false},
+        {"the user's own folder", kA, 0755, true, true},
+    };
+    velkor::test::ScopedSudoRun sudo(kA);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = sudo.NewFolder(c.owner, c.mode);
+        for (const char* file : {"doomed", "named"})
+            velkor::test::PlantFile(folder / file, "the owner's own\n", c.owner, c.owner, 0644);
+        const auto before = velkor::test::StatesIn(folder);
+        const QString path = QFile::decodeName(folder.c_str());
+        int listed = -1;
+        std::vector<uid_t> listers, window;
+        NextModal<QFileDialog> user([&](QFileDialog& dialog) {
+            dialog.setViewMode(QFileDialog::List);
+            auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+            auto* model = view ? qobject_cast<QFileSystemModel*>(view->model()) : nullptr;
+            if (!model) return dialog.reject();
+            const QModelIndex root = model->index(path);
+            velkor::test::WaitUntil([&] { return model->rowCount(root) >= 2; }, c.listed ? 10000 : 300);
+            listed = model->rowCount(root);
+            listers = FsUidsOfThreads("QFileInfoGather");
+            window = {velkor::CurrentFsUid()};
+            // As the user does it: the context menu on a file (or on the empty list), one of its
+            // actions, every question answered Yes.
+            const auto act = [&](const char* file, const char* action) {
+                const QModelIndex index = model->index(path + QLatin1Char('/') + QLatin1String(file));
+                if (index.isValid())
+                    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                       QItemSelectionModel::Rows);
+                QAction* chosen = nullptr;
+                QTimer pick;
+                QObject::connect(&pick, &QTimer::timeout, [&] {
+                    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    if (!menu) return;
+                    pick.stop();
+                    for (QAction* item : menu->actions())
+                        if (item->objectName() == QLatin1String(action) && item->isEnabled()) chosen = item;
+                    menu->close();
+                });
+                pick.start(10);
+                emit view->customContextMenuRequested(index.isValid() ? view->visualRect(index).center() : QPoint(1, 1));
+                if (chosen) chosen->trigger();
+                QApplication::processEvents();
+            };
+            YesToEveryQuestion yes;
+            act("doomed", "qt_delete_action");
+            act("named", "qt_rename_action");
+            if (auto* editor = view->viewport()->findChild<QLineEdit*>()) {
+                editor->setText(QStringLiteral("renamed"));
+                Press(*editor, Qt::Key_Return);
+            }
+            act("", "qt_new_folder_action");
+            velkor::test::Settle(100);
+            dialog.reject();
+        });
+        ui::FileDialogRequest request;
+        request.Folder = path;
+        request.Filters = {QStringLiteral("All (*)")};
+        ui::CurrentDesktop().SaveFile(nullptr, request);
+        ASSERT_TRUE(user.Seen());
+        EXPECT_EQ(velkor::CurrentFsUid(), 0u);  // the window's thread is itself again
+        EXPECT_EQ(listed, c.listed ? 2 : 0);
+        EXPECT_FALSE(listers.empty());
+        EXPECT_EQ(listers, std::vector<uid_t>(listers.size(), kA));
+        EXPECT_EQ(window, std::vector<uid_t>{kA});
+        if (!c.changed) {
+            EXPECT_EQ(velkor::test::StatesIn(folder), before);
+            continue;
+        }
+        EXPECT_FALSE(fs::exists(folder / "doomed"));
+        EXPECT_EQ(velkor::test::StateOf(folder / "renamed").Bytes, "the owner's own\n");
+        EXPECT_EQ(velkor::test::StateOf(folder / "New Folder").Uid, kA);
+    }
+}
+
+// The scan-done sound is the caller's pick: a run for a desktop user opens it with that user's
+// rights alone and hands the effect the open file, which loads it on a thread of its own. A file
+// only root may read is never opened.
+TEST(Desktop, TheSoundOfARunForADesktopUserIsOpenedWithThatUsersRightsAlone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to a scratch user and to act as them";
+    constexpr uid_t kA = 4282;
+    const struct {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+        bool opened;
+    } cases[] = {
+        {"a folder only root may enter", 0, 0700, false},
+        {"the user's own folder", kA, 0755, true},
+    };
+    velkor::test::ScopedSudoRun sudo(kA);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = sudo.NewFolder(c.owner, c.mode);
+        velkor::test::PlantFile(folder / "done.wav", "RIFF", c.owner, c.owner, 0600);
+        ui::QtDesktop desktop;
+        desktop.PlaySound(QFile::decodeName((folder / "done.wav").c_str()));
+        bool opened = false;
+        for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            opened = opened || fs::read_symlink(fd.path(), ec) == folder / "done.wav";
+        }
+        EXPECT_EQ(opened, c.opened);
+    }
 }
 
 }  // namespace

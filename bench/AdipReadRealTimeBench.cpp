@@ -4,7 +4,8 @@
 // worker polls. The argument is how long the window's side takes each hand-over in milliseconds
 // (0: at once; 20: a window that sets the labels and draws the chart points first), during which
 // the worker waits as it does in the program. Reports the wall time to "Done.", the samples and
-// the skips. A run takes about half an hour; VELKOR_BENCH_SECONDS stops each scan after that many
+// the skips (a machine that stalls the worker for tens of milliseconds makes the odd one). Each
+// of the four runs takes about half an hour; VELKOR_BENCH_SECONDS stops each scan after that many
 // seconds instead, and the time to the end is estimated from the progress made.
 #include <benchmark/benchmark.h>
 

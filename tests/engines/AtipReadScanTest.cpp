@@ -122,9 +122,9 @@ TEST_F(AtipReadScan, DvdJumpWindow80SeeksOn16AndRearms) {
 }
 
 TEST_F(AtipReadScan, AdipReadOfAWrittenDvdAtMaxKeepsUpWhenEachHandOverTakesTheWindowsTime) {
-    // In the program the worker waits for the window's thread to take each sample's labels
-    // (and draw the chart points before them): the gap between two polls grows by that much,
-    // and the pickup moves on meanwhile. A drive that moved further than the jump window in that
+    // In the program the worker waits for the window's thread to take each sample's labels,
+    // after whatever the window had queued before them: the gap between two polls grows by that
+    // much, and the pickup moves on meanwhile. A drive that moved further than the jump window in that
     // gap would make every sample a skip and a seek back, and the read would take hours.
     constexpr double kHandOverSeconds = 0.02;
     for (const char* discName : {"dvd-r", "dvd+r-closed"}) {

@@ -309,12 +309,13 @@ SimAnswer SynchronizeCache(SimDrive& drive, const ScsiRequest&) {
 
 }  // namespace
 
-double ScanReadKBps(const SimDrive& drive, uint32_t lba) {
+double ScanReadKBps(const SimDrive& drive, uint32_t lba, bool groove) {
     const DriveControlState& c = drive.Model().Control;
     const bool dvd = drive.Disc().IsDvd();
-    const double speed = (dvd ? c.DvdRead : c.CdRead).SpeedAt(lba);
+    double speed = (dvd ? c.DvdRead : c.CdRead).SpeedAt(lba);
     const double cap = SpeedCap(c.RequestedReadSpeed, dvd);
-    return cap > 0.0 ? std::min(speed, cap) : speed;
+    if (cap > 0.0) speed = std::min(speed, cap);
+    return groove && dvd ? std::min(speed, c.DvdGrooveScanKBps) : speed;
 }
 
 void InstallControlHandlers(SimDrive& drive) {

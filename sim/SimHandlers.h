@@ -8,9 +8,9 @@ namespace velkor {
 
 class SimDrive;
 
-// How fast the drive reads its disc at lba, in kB/s of 2 KB sectors, under the speed last set
-// with SET CD SPEED.
-double ScanReadKBps(const SimDrive& drive, uint32_t lba);
+// How fast the drive's scan reads on from lba, in kB/s of 2 KB sectors, under the speed last set
+// with SET CD SPEED: along the data, or along the groove (a DVD's no faster than its ADIP scan).
+double ScanReadKBps(const SimDrive& drive, uint32_t lba, bool groove);
 
 // TEST UNIT READY, INQUIRY, REQUEST SENSE.
 void InstallCoreHandlers(SimDrive& drive);

@@ -72,7 +72,7 @@ SimAnswer PollSense(const DiscModel& disc, uint32_t lba) {
 }
 
 // Where the pickup is now, in whole steps of the scan from where it was placed. The first
-// poll after it was placed starts it reading on, at the speed the drive reads there under the
+// poll after it was placed starts it reading on, at the speed the drive scans there under the
 // speed last set, along the groove or the data as the scan chose. A scripted position takes
 // the place of the next poll's answer (64 bits: below 0 or beyond 32 bits as a test needs).
 int64_t PollPosition(SimDrive& drive, bool groove) {
@@ -86,7 +86,7 @@ int64_t PollPosition(SimDrive& drive, bool groove) {
         scan.Place(static_cast<uint32_t>(std::clamp<int64_t>(*scripted, 0, UINT32_MAX)));
     }
     const uint32_t from = scan.Position(now);
-    scan.StartMoving(now, ScanReadKBps(drive, from) / 2.0, ReadOnEnd(disc, from, groove));
+    scan.StartMoving(now, ScanReadKBps(drive, from, groove) / 2.0, ReadOnEnd(disc, from, groove));
     // The drive reports whole steps of its scan: a second of CD time, an ECC block of a DVD.
     const uint32_t step = disc.IsCd() ? 75 : 16;
     const uint32_t moved = scan.Position(now) - scan.Anchor;

@@ -23,6 +23,9 @@ struct DriveControlState {
     sim::SpeedProfile CdWrite = sim::SpeedProfile::PartialCav(3000.0, 7800.0, sim_speed::kCd80Blocks, 7200.0);
     sim::SpeedProfile DvdRead = sim::SpeedProfile::Cav(8775.0, 21600.0, sim_speed::kDvd5Blocks);
     sim::SpeedProfile DvdWrite = sim::SpeedProfile::PartialCav(4050.0, 21600.0, sim_speed::kDvd5Blocks, 10800.0);
+    // The chipset's scan mode reads a DVD's ADIP at 2x at most, whatever faster speed SET SPEED
+    // asked for (Max too); a CD's ATIP it reads at the speed asked.
+    double DvdGrooveScanKBps = 2700.0;
     // SET CD SPEED: the speeds asked for, kB/s as the command carries them; FFFFh: maximum.
     uint16_t RequestedReadSpeed = 0xFFFF;
     uint16_t RequestedWriteSpeed = 0xFFFF;

@@ -121,6 +121,29 @@ TEST_F(AtipReadScan, DvdJumpWindow80SeeksOn16AndRearms) {
     EXPECT_EQ(reporter_->LastOf(label::CurPos), Format("%Xh", unsigned(list_.back().LBA)));
 }
 
+TEST_F(AtipReadScan, AdipReadOfAWrittenDvdAtMaxKeepsUpWhenEachHandOverTakesTheWindowsTime) {
+    // In the program the worker waits for the window's thread to take each sample's labels,
+    // after whatever the window had queued before them: the gap between two polls grows by that
+    // much, and the pickup moves on meanwhile. A drive that moved further than the jump window in that
+    // gap would make every sample a skip and a seek back, and the read would take hours.
+    constexpr double kHandOverSeconds = 0.02;
+    for (const char* discName : {"dvd-r", "dvd+r-closed"}) {
+        SCOPED_TRACE(discName);
+        Use(*DriveProfile("dvdwriter"), *DiscProfile(discName));
+        const uint32_t rawSize = device_->GetCapacity();  // the range Auto Detect measures
+        Prm.Speed = 0.0f;
+        Run(0, rawSize, [this](AtipThread&) {
+            reporter_->OnHandOver = [this] { machine_->Clock().AdvanceSeconds(kHandOverSeconds); };
+        });
+        EXPECT_EQ(reporter_->LastStatus(), "Done.");
+        EXPECT_FALSE(std::any_of(reporter_->Statuses.begin(), reporter_->Statuses.end(),
+                                 [](const std::string& s) { return s.rfind("PUH Skipped", 0) == 0; }));
+        EXPECT_EQ(Sent(0xDF, 0xA0).size(), 2u);  // the preparation's seeks only
+        ASSERT_FALSE(list_.empty());
+        EXPECT_GE(list_.back().LBA + 16, int32_t(rawSize));
+    }
+}
+
 TEST_F(AtipReadScan, LivePointsReachTheReporterInOrderOnlyInRealTime) {
     UseDvd({2, 1, 64, {{0x1100, 0x1180, 16, 5}}});
     Prm.RealTime = 1;

@@ -1,10 +1,11 @@
 // The simulated drive while a disc is written and scanned for pre-groove errors: closing
-// tracks and sessions, test writes, the stamp check, the ADIP position and the pre-groove
-// counters, busy answers and a format that never ends.
+// tracks and sessions, test writes, the stamp check, the ADIP position, the ADIP scan's speed and
+// the pre-groove counters, busy answers and a format that never ends.
 #include <gtest/gtest.h>
 
 #include <limits>
 
+#include "sim/models/DriveControlState.h"
 #include "support/SimDriveFixture.h"
 
 namespace velkor {
@@ -164,6 +165,35 @@ TEST_F(SimRecording, AdipPositionAndPreGrooveCountersFollowThePickup) {
     drive_->Disc().PreGroove.Units = 0;  // a drive that reports no units
     ASSERT_TRUE(device_->ReadScanCounters());
     EXPECT_EQ(device_->GetBE16(6), 0);
+}
+
+TEST_F(SimRecording, ADvdsAdipScanMovesAt2xAtMostAndAQualityScanAtTheSpeedAsked) {
+    const double cavThere = DriveControlState{}.DvdRead.SpeedAt(0x10000);  // CAV, 7x there
+    struct {
+        const char* Name;
+        uint32_t AskedX;  // 0: Max
+        bool Groove;      // DF 07 01 (ADIP) or DF 07 00 (the recorded data)
+        double KBps;
+    } cases[] = {
+        {"ADIP at Max", 0, true, 2700.0},
+        {"ADIP at 8x", 8, true, 2700.0},
+        {"ADIP at 1x", 1, true, 1350.0},
+        {"data at Max", 0, false, cavThere},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Use("dvdwriter", "dvd+r-closed");
+        ASSERT_TRUE(device_->SetSpeed(c.AskedX == 0, true, c.AskedX, c.AskedX));
+        ASSERT_TRUE(device_->VendorDF07(c.Groove ? 1 : 0));
+        ASSERT_TRUE(device_->VendorSeek(0x01, 0x00, 0x00));
+        ASSERT_TRUE(device_->ReadScanPosition());  // the pickup reads on from here
+        const uint32_t from = device_->GetBE24(0);
+        machine_->Clock().AdvanceSeconds(1.0);
+        ASSERT_TRUE(device_->ReadScanPosition());
+        const uint32_t moved = device_->GetBE24(0) - from;
+        // Whole ECC blocks, over the second and the first poll's own time.
+        EXPECT_NEAR(double(moved), c.KBps / 2, 16 + 0.004 * c.KBps / 2);
+    }
 }
 
 TEST_F(SimRecording, PreGrooveCountersFollowTheWrites) {

@@ -1,6 +1,8 @@
 #include "platform/PrivilegedRun.h"
 
+#include <fcntl.h>
 #include <sys/auxv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -146,6 +148,17 @@ std::optional<Credentials> CallerFileIdentity() {
     const std::optional<DesktopUser>& user = ThisRunsUser();
     if (!user || !HasFileSystemPrivilege()) return std::nullopt;
     return user->Ids;
+}
+
+UniqueFd OpenCallersFile(const std::filesystem::path& file) {
+    UniqueFd opened;
+    {
+        const ScopedFsIdentity as(CallerFileIdentity());
+        if (as.Taken()) opened = UniqueFd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    }
+    struct stat st {};
+    if (!opened.ok() || ::fstat(opened.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return opened;
 }
 
 ScopedDesktopUserOfThisRun::ScopedDesktopUserOfThisRun(std::optional<DesktopUser> user)

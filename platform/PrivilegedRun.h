@@ -4,12 +4,14 @@
 // only as the user who started it.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Accounts.h"
+#include "platform/UniqueFd.h"
 
 namespace velkor {
 
@@ -80,6 +82,11 @@ const std::optional<DesktopUser>& DesktopUserOfThisRun();
 // that user's own; nothing otherwise (root's own run, whose writes follow WriterFor, and a
 // capability run, whose file access already is its user's).
 std::optional<Credentials> CallerFileIdentity();
+
+// Opens a file the caller picked for this run to read, for reading, with the caller's rights
+// (CallerFileIdentity) and without waiting on a pipe or a device; not ok when it cannot be opened
+// so or is no regular file.
+UniqueFd OpenCallersFile(const std::filesystem::path& file);
 
 // Tests give this run a desktop user (or none) for as long as the object lives.
 class ScopedDesktopUserOfThisRun {

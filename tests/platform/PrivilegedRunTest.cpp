@@ -1,5 +1,10 @@
 #include "platform/PrivilegedRun.h"
 
+#include "support/ScopedSudoRun.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,6 +174,46 @@ TEST(PrivilegedRun, DesktopLaunchesRunAsTheUserWhoStartedIt) {
             EXPECT_TRUE(has("DISPLAY=:0"));
         }
         EXPECT_EQ(has("USER=u"), c.home != nullptr);
+    }
+}
+
+// A file the caller picks for the run to read (the scan-done sound, say) is opened with their
+// rights alone: nothing only root may read, and nothing that is not a regular file (a pipe would
+// block the opening, a device answer anything).
+TEST(PrivilegedRun, ACallersFileIsOpenedWithTheCallersRightsAlone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to a scratch user and to act as them";
+    constexpr uid_t kA = 4282;
+    const struct {
+        const char* name;
+        uid_t folderOwner;
+        mode_t folderMode;
+        uid_t fileOwner;
+        bool pipe;
+        bool opened;
+    } cases[] = {
+        {"a folder only root may enter", 0, 0700, 0, false, false},
+        {"a file only root may read", 0, 0755, 0, false, false},
+        {"a pipe of the user's", kA, 0755, kA, true, false},
+        {"the user's own file", kA, 0755, kA, false, true},
+    };
+    test::ScopedSudoRun sudo(kA);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path folder = sudo.NewFolder(c.folderOwner, c.folderMode), file = folder / "done.wav";
+        if (c.pipe) {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+            ASSERT_EQ(::chown(file.c_str(), c.fileOwner, c.fileOwner), 0);
+        } else {
+            test::PlantFile(file, "RIFF", c.fileOwner, c.fileOwner, 0600);
+        }
+        const UniqueFd opened = OpenCallersFile(file);
+        EXPECT_EQ(opened.ok(), c.opened);
+        struct stat held {}, named {};
+        if (opened.ok()) {
+            ASSERT_EQ(::fstat(opened.get(), &held), 0);
+            ASSERT_EQ(::stat(file.c_str(), &named), 0);
+            EXPECT_EQ(held.st_ino, named.st_ino);
+        }
     }
 }
 

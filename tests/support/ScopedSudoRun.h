@@ -4,10 +4,7 @@
 #pragma once
 
 #include "platform/PrivilegedRun.h"
-#include "support/ScopedRegistry.h"
 #include "support/ScratchUsers.h"
-
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -17,9 +14,7 @@ namespace velkor::test {
 class ScopedSudoRun {
 public:
     // For user, whose group is the same number.
-    explicit ScopedSudoRun(uid_t user) : sudo_(DesktopUser{{user, user, {user}}, {}}) {
-        ::chmod(shared_.Path().c_str(), 0755);
-    }
+    explicit ScopedSudoRun(uid_t user) : sudo_(DesktopUser{{user, user, {user}}, {}}) {}
 
     // A new folder of owner (and the group of the same number) with mode.
     std::filesystem::path NewFolder(uid_t owner, mode_t mode) {
@@ -29,7 +24,7 @@ public:
     }
 
 private:
-    TempFolder shared_{"/tmp"};
+    ScratchFolder shared_;
     ScopedDesktopUserOfThisRun sudo_;
     int made_ = 0;
 };

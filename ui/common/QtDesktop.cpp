@@ -4,9 +4,6 @@
 #include "platform/PrivilegedRun.h"
 #include "platform/UserLaunch.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
@@ -179,14 +176,8 @@ void QtDesktop::PlaySound(const QString& file) {
     // thread of its own, so it is handed the file this thread opened, as /proc/self/fd/N; opened
     // before the last one is closed, that name differs from the last one's, for which the effect
     // would keep the old sound.
-    UniqueFd opened;
-    {
-        const ScopedFsIdentity as(CallerFileIdentity());
-        if (as.Taken())
-            opened = UniqueFd(::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    }
-    struct stat st {};
-    if (!opened.ok() || ::fstat(opened.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    UniqueFd opened = OpenCallersFile(QFile::encodeName(file).toStdString());
+    if (!opened.ok()) return;
     if (!sound_) sound_ = std::make_unique<QSoundEffect>();
     sound_->stop();
     soundFile_ = std::move(opened);

@@ -303,35 +303,4 @@ TEST(Desktop, AFileDialogOfARunForADesktopUserActsWithThatUsersRightsAlone) {
     }
 }
 
-// The scan-done sound is the caller's pick: a run for a desktop user opens it with that user's
-// rights alone and hands the effect the open file, which loads it on a thread of its own. A file
-// only root may read is never opened.
-TEST(Desktop, TheSoundOfARunForADesktopUserIsOpenedWithThatUsersRightsAlone) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to a scratch user and to act as them";
-    constexpr uid_t kA = 4282;
-    const struct {
-        const char* name;
-        uid_t owner;
-        mode_t mode;
-        bool opened;
-    } cases[] = {
-        {"a folder only root may enter", 0, 0700, false},
-        {"the user's own folder", kA, 0755, true},
-    };
-    velkor::test::ScopedSudoRun sudo(kA);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path folder = sudo.NewFolder(c.owner, c.mode);
-        velkor::test::PlantFile(folder / "done.wav", "RIFF", c.owner, c.owner, 0600);
-        ui::QtDesktop desktop;
-        desktop.PlaySound(QFile::decodeName((folder / "done.wav").c_str()));
-        bool opened = false;
-        for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
-            std::error_code ec;
-            opened = opened || fs::read_symlink(fd.path(), ec) == folder / "done.wav";
-        }
-        EXPECT_EQ(opened, c.opened);
-    }
-}
-
 }  // namespace

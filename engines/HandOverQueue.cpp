@@ -89,10 +89,15 @@ void HandOverQueue::RunPending() {
             // A waiting worker gets it back; a posted task has nobody to tell.
             error = std::current_exception();
         }
+        entry->Work = nullptr;  // what the task holds goes here, on the owner's thread
         std::lock_guard lock(mutex_);
         running_.erase(std::find(running_.begin(), running_.end(), entry.get()));
-        entry->Error = entry->Waiter != std::thread::id{} ? error : nullptr;
+        if (entry->Waiter != std::thread::id{}) entry->Error = std::move(error);
         entry->Done = true;
+        // Let go under the lock: the waiting Run then holds the entry last, and the exception it
+        // hands back is freed on the worker's thread once the worker is done with it, never here
+        // through a count kept in the C++ library, which ThreadSanitizer cannot see.
+        entry.reset();
         done_.notify_all();
     }
 }

@@ -1,7 +1,8 @@
 // Replacing a file whole, relative to its folder opened once. The new contents go into a new file
 // made beside the old one (O_EXCL: never an existing file, never through a link), are synced
-// (unless the file is not meant to outlast a crash), and are renamed over the name. A link that stands at the name is replaced, never written through,
-// and a folder swapped for a link after it was opened cannot move the write elsewhere.
+// (unless the file is not meant to outlast a crash), and are renamed over the name. A link that
+// stands at the name is replaced, never written through, and a folder swapped for a link after it
+// was opened cannot move the write elsewhere.
 #pragma once
 
 #include <sys/types.h>

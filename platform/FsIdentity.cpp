@@ -56,7 +56,6 @@ Credentials IdentityOf(const struct stat& owner) {
     return {owner.st_uid, owner.st_gid, {owner.st_gid}};
 }
 
-
 }  // namespace
 
 bool OthersMayWrite(const struct stat& folder) { return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0; }

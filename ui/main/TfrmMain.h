@@ -24,6 +24,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -711,6 +712,10 @@ private:
     bool NothingToSave(int page);
     // A save that could not write path: the box says so, and why on a line below.
     void ShowSaveFailed(const QString& path, const QString& why);
+    // False, after the box a typed text that is no number gets, when one of boxes (line edits and
+    // spin boxes) holds a text no key could have typed (ui/common/IntegerText.h). A box keeps its
+    // last number while its text is none: such a text is refused, not passed over for that number.
+    bool AllTypable(std::initializer_list<const QWidget*> boxes);
 
     // TfrmMainLayout.cpp: the view of the lower series inside the upper chart.
     SeriesBars* combinedBLER_ = nullptr;

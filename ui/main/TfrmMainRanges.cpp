@@ -144,6 +144,12 @@ void TfrmMain::cmdChkDiscSize1Click() {
     if (const int size = DetectDiscRawSize()) FillRangeAtip(size);
 }
 
+bool TfrmMain::AllTypable(std::initializer_list<const QWidget*> boxes) {
+    const auto text = UntypableText(boxes);
+    if (text) ShowError(NotAnIntegerText(*text));
+    return !text;
+}
+
 bool TfrmMain::SyncRange(int page) {
     const RangeEdits r = RangeOf(page);
     if (r.AutoDetect->isChecked()) {
@@ -151,12 +157,7 @@ bool TfrmMain::SyncRange(int page) {
         r.LbaEnd->setText(HexText(size, 6));
         SetMsf(r.Me, r.Se, r.Fe, size);
     } else if (r.MsfMode->isChecked()) {
-        // A box keeps its last number while its text is none; a text no key could have typed is
-        // refused, not passed over for that number.
-        if (const auto text = UntypableText({r.Ms, r.Ss, r.Fs, r.Me, r.Se, r.Fe})) {
-            ShowError(NotAnIntegerText(*text));
-            return false;
-        }
+        if (!AllTypable({r.Ms, r.Ss, r.Fs, r.Me, r.Se, r.Fe})) return false;
         const int start = MSFToLBA(r.Ms->value(), r.Ss->value(), r.Fs->value());
         const int end = MSFToLBA(r.Me->value(), r.Se->value(), r.Fe->value());
         r.LbaStart->setText(HexText(start, 1));

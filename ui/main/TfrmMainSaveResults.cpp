@@ -3,7 +3,6 @@
 
 #include "ui/results/ResultFiles.h"
 #include "ui/common/Desktop.h"
-#include "ui/common/IntegerText.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -119,10 +118,7 @@ void TfrmMain::SaveRaw(int page, const QString& fileName) {
     if (page != test_page::Bler || NothingToSave(page)) return;
     // A text no key could have typed (set through the accessibility interface, say) is saved
     // nowhere: the file is not written, as a start with it is refused.
-    if (const auto text = UntypableText({txtPISum0, txtPOSum0, txtLBAS0, txtLBAE0})) {
-        ShowError(NotAnIntegerText(*text));
-        return;
-    }
+    if (!AllTypable({txtPISum0, txtPOSum0, txtLBAS0, txtLBAE0})) return;
     const RawSettings settings{BlerPrm.IsDVD != 0, cboSpeed0->currentText(), txtPISum0->text(),
                                txtPOSum0->text(),  txtLBAS0->text(),        txtLBAE0->text()};
     // Nothing when a setting holds a line break after all: the file is not written then either.

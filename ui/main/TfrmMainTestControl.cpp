@@ -132,12 +132,7 @@ bool TfrmMain::StartBlerTest() {
         return false;
     }
     prm.Speed = *speed;
-    // A sum box keeps its last number while its text is none; a text no key could have typed is
-    // refused as an LBA's is, not passed over for that number.
-    if (const auto text = UntypableText({txtPISum0, txtPOSum0})) {
-        ShowError(NotAnIntegerText(*text));
-        return false;
-    }
+    if (!AllTypable({txtPISum0, txtPOSum0})) return false;
     const auto piSum = static_cast<int16_t>(txtPISum0->value());
     const auto poSum = static_cast<int16_t>(txtPOSum0->value());
     prm.PIPOSum = piSum;

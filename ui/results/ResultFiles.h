@@ -47,6 +47,9 @@ std::optional<QByteArray> RawFileBytes(int page, const RawSettings& settings, co
 // another user as that user. False with the reason in error when it could not.
 bool WriteResultFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// The two below look as the user a save runs for (CallerFileIdentity, platform/PrivilegedRun.h):
+// a run for a desktop user tells nothing of a folder that user may not read.
+
 // A path the summary report may be written to: not a symbolic link and, when it exists, a
 // regular file (the program may run as root; a planted link must not redirect the write). False
 // with the reason in why when it is not.
@@ -54,8 +57,5 @@ bool IsPlainFileTarget(const QString& path, QString* why = nullptr);
 
 // Something stands at path.
 bool ResultFileExists(const QString& path);
-
-// Both look as the user a save runs for (CallerFileIdentity, platform/PrivilegedRun.h): a run for
-// a desktop user tells nothing of a folder that user may not read.
 
 }  // namespace velkor::ui

@@ -101,6 +101,7 @@ const char* const kMessages[] = {
     "Str53=The disc in the drive cannot be written.",
     "Str54=Report not opened on the desktop: %1",
     "Str55=Report not written: %1: %2",
+    "Str56=The disc in the drive is no longer of the kind the question named: the test was not started.",
 };
 
 const QString kChartHint = QStringLiteral("You can click right mouse button to change the settings.");

@@ -369,11 +369,12 @@ TEST_F(TestControlTest, PerformanceWriteAsksUnlessTheDriveOnlySimulatesOnAWriteO
 }
 
 // The question says what the test does to the disc in the drive: a write-once disc keeps what is
-// written for good, a rewritable one loses what it holds. A disc that cannot take the write (pressed,
-// or a write-once disc the drive gives no next writable address: closed, full, or its last track
-// damaged) is refused before any question, also when the drive would only simulate the write; a
-// write-once disc open for another session is still asked about. Each case has a machine of its
-// own: the window lists no more than 16 drives.
+// written for good, a CD-RW is written from its next writable address and keeps what it holds, a
+// rewritable DVD loses what it holds. A disc that cannot take the write (pressed, or a write-once
+// disc or a CD-RW the drive gives no next writable address: closed, full, or its last track
+// damaged; nothing blanks a CD-RW) is refused before any question, also when the drive would only
+// simulate the write; a write-once disc open for another session is still asked about. Each case
+// has a machine of its own: the window lists no more than 16 drives.
 struct WriteQuestionCase {
     const char* name;
     const char* drive;
@@ -427,6 +428,7 @@ TEST_P(TheWriteQuestion, FitsTheDiscAndAnUnwritableDiscIsRefusedUnasked) {
 
 constexpr const char* kOnce = "cannot be removed";
 constexpr const char* kErased = "erased and overwritten";
+constexpr const char* kAppended = "written from its next writable address; nothing on it is erased";
 
 INSTANTIATE_TEST_SUITE_P(
     Discs, TheWriteQuestion,
@@ -435,7 +437,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteQuestionCase{"a blank DVD+R DL, write scan", "dvdwriter", "dvd+r-dl", 1, false, kOnce},
         WriteQuestionCase{"a DVD+R open for more, write rate", "dvdwriter", "dvd+r", 2, false, kOnce},
         WriteQuestionCase{"a CD-R open for more, write scan", "cdrw", "cdr-multisession", 1, false, kOnce},
-        WriteQuestionCase{"a closed CD-RW, write scan", "cdrw", "cdrw", 1, false, kErased},
+        WriteQuestionCase{"a blank CD-RW, write scan", "cdrw", "cdrw-blank", 1, false, kAppended},
+        WriteQuestionCase{"a blank high-speed CD-RW, write rate", "cdrw", "cdrw-hs", 2, false, kAppended},
         WriteQuestionCase{"a closed DVD-RW, write rate", "dvdwriter", "dvd-rw-closed", 2, false, kErased},
         WriteQuestionCase{"a DVD+RW, write scan", "dvdwriter", "dvd+rw", 1, false, kErased},
         WriteQuestionCase{"a CD-ROM, write scan", "cdrw", "cd-rom", 1, false, nullptr},
@@ -449,6 +452,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteQuestionCase{"a full DVD+R DL, write rate", "dvdwriter", "dvd+r-dl-full", 2, false, nullptr},
         WriteQuestionCase{"a closed DVD-R, write scan", "dvdwriter", "dvd-r", 1, false, nullptr},
         WriteQuestionCase{"a closed DVD-R, simulated write rate", "dvdwriter", "dvd-r", 2, true, nullptr},
+        WriteQuestionCase{"a closed CD-RW, write scan", "cdrw", "cdrw", 1, false, nullptr},
+        WriteQuestionCase{"a closed CD-RW, write rate", "cdrw", "cdrw", 2, false, nullptr},
         // Open, but the drive gives no next writable address (NWA_V clear).
         WriteQuestionCase{"a CD-R full but not closed, write scan", "cdrw", "cdr-full-open", 1, false, nullptr},
         WriteQuestionCase{"a CD-R full but not closed, simulated write rate", "cdrw", "cdr-full-open", 2, true,
@@ -558,6 +563,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnsweredWriteCase{"CD-R with a session for a blank one, write rate", "cdrw", "cdr-ritek", "cdr-blank", 2, true},
         AnsweredWriteCase{"blank CD-R for one with a session, write scan", "cdrw", "cdr-blank", "cdr-ritek", 1, true},
         AnsweredWriteCase{"blank CD-R for one with a session, write rate", "cdrw", "cdr-blank", "cdr-ritek", 2, true},
+        AnsweredWriteCase{"a blank CD-RW, write scan", "cdrw", "cdrw-blank", nullptr, 1, true},
+        AnsweredWriteCase{"a blank CD-RW, write rate", "cdrw", "cdrw-blank", nullptr, 2, true},
         AnsweredWriteCase{"a DVD+RW for a blank DVD+R, write scan", "dvdwriter", "dvd+r-blank", "dvd+rw", 1, false},
         AnsweredWriteCase{"a blank CD-RW for a blank CD-R, write rate", "cdrw", "cdr-blank", "cdrw-blank", 2, false},
         AnsweredWriteCase{"a blank DVD+R DL for a blank DVD+R, write rate", "dvdwriter", "dvd+r-blank", "dvd+r-dl", 2,

@@ -102,6 +102,7 @@ const char* const kMessages[] = {
     "Str54=Report not opened on the desktop: %1",
     "Str55=Report not written: %1: %2",
     "Str56=The disc in the drive is no longer of the kind the question named: the test was not started.",
+    "Str57=The disc will be written from its next writable address; nothing on it is erased.",
 };
 
 const QString kChartHint = QStringLiteral("You can click right mouse button to change the settings.");

@@ -290,15 +290,17 @@ uint8_t TfrmMain::DiscTypeOfStart() {
 bool TfrmMain::ConfirmDiscWrite(bool simulation) {
     const uint8_t code = DiscTypeOfStart();
     const bool cdR = code >= disc_type::FirstCdR && code < disc_type::FirstCdRw;
+    const bool cdRw = code >= disc_type::FirstCdRw && code <= disc_type::LastCd;
     const bool writeOnce =
         cdR || code == disc_type::DvdMinusR || code == disc_type::DvdPlusR || code == disc_type::DvdPlusRDl;
-    // A pressed disc takes no write, nor does a write-once disc the drive gives no next writable
-    // address (closed; full, closed or not; its last track damaged by a burn cut short); a
-    // rewritable one is formatted or overwritten. The test would end without a result, so it does
-    // not start. The test reads the address again when it starts: the disc may be changed while
-    // the question is open.
+    // A pressed disc takes no write, nor does a write-once disc or a CD-RW the drive gives no next
+    // writable address (closed; full, closed or not; its last track damaged by a burn cut short):
+    // a CD-RW is written after what it holds, never blanked; only a rewritable DVD is formatted or
+    // overwritten. The test would end without a result, so it does not start. The test reads the
+    // address again when it starts: the disc may be changed while the question is open.
     const bool pressed = code == disc_type::CdRom || code == disc_type::DvdRom;
-    if (pressed || (writeOnce && Device && Device->GetLastTrackNWA() < 0)) {
+    const bool appends = writeOnce || cdRw;
+    if (pressed || (appends && Device && Device->GetLastTrackNWA() < 0)) {
         SetStatus(Msg(53));
         return false;
     }
@@ -306,7 +308,7 @@ bool TfrmMain::ConfirmDiscWrite(bool simulation) {
     // (a DVD+R has no test write) ignore the bit or are formatted first, so they are asked about.
     if (simulation && (cdR || code == disc_type::DvdMinusR)) return true;
     const QString disc = QString::fromLatin1(AtapiDevice::DiscTypeName(code)).trimmed();
-    const QString consequence = writeOnce ? Msg(47) : Msg(48);
+    const QString consequence = cdRw ? Msg(57) : writeOnce ? Msg(47) : Msg(48);
     const QString text = Msg(46) + QStringLiteral("\n\n") + Msg(27) + QStringLiteral(" : ") +
                          cboDrives->currentText().trimmed() + QStringLiteral("\n") + Msg(28) +
                          QStringLiteral(" : ") + disc + QStringLiteral("\n\n") + consequence +

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace velkor {
@@ -39,9 +38,6 @@ struct AtipParam {
     // The user agreed that the write scan writes to (and may format) the disc, destroying what
     // it holds. Without it the write scan sends nothing that changes the disc.
     bool WriteConfirmed = false;
-    // The next writable address the window read before asking (a write-once disc): writing
-    // starts there without reading it again. None: the worker reads it.
-    std::optional<int32_t> WriteAddress;
 };
 
 }  // namespace velkor

@@ -39,7 +39,7 @@ void AtipThread::ScanCDWrite() {
     d.WaitNoUnitAttention();
     if (!d.GetReadBuffer()) return EndWith(kNoReadBuffer);
     if (!d.StartUnit() || !SetScanSpeed(d, Prm.Speed, false)) return PreparationFailed();
-    const WriteStart start = PrepareWrite(d, DiscType, false, false, Hooks(), Prm.WriteAddress);
+    const WriteStart start = PrepareWrite(d, DiscType, false, false, Hooks());
     if (Started(start)) WriteAndSample(start.Nwa, false);
 }
 
@@ -65,7 +65,7 @@ void AtipThread::ScanDVDWrite() {
     d.WaitNoUnitAttention();
     if (!d.StartUnit() || !SetScanSpeed(d, Prm.Speed, true)) return PreparationFailed();
 
-    const WriteStart start = PrepareWrite(d, DiscType, true, false, Hooks(), Prm.WriteAddress);
+    const WriteStart start = PrepareWrite(d, DiscType, true, false, Hooks());
     if (!Started(start)) return;
     if (!SetScanSpeed(d, Prm.Speed, true)) return PreparationFailed();
     WriteAndSample(start.Nwa, true);

@@ -36,12 +36,8 @@ WriteOutcome WriteBlocks(AtapiDevice& device, uint32_t lba, uint32_t blocks, boo
     return WriteOutcome::Failed;
 }
 
-WriteStart PrepareWrite(AtapiDevice& d, uint8_t discType, bool dvd, bool testWrite, const FormatHooks& hooks,
-                        std::optional<int32_t> checked) {
+WriteStart PrepareWrite(AtapiDevice& d, uint8_t discType, bool dvd, bool testWrite, const FormatHooks& hooks) {
     WriteStart start;
-    const auto nextWritable = [&]() -> int64_t {
-        return checked && !start.Formatted ? *checked : d.GetLastTrackNWA();
-    };
     const auto failed = [&](std::string cause) {
         start.Outcome = WriteStart::Result::Failed;
         start.Cause = std::move(cause);
@@ -67,11 +63,11 @@ WriteStart PrepareWrite(AtapiDevice& d, uint8_t discType, bool dvd, bool testWri
             if (formatted == FormatResult::Stopped) return stopped({});
             if (formatted == FormatResult::TimedOut) return failed(kFormatTimedOut);
         }
-        start.Nwa = nextWritable();
+        start.Nwa = d.GetLastTrackNWA();
         if (start.Nwa < 0 && rewritable) {
             start.Formatted = true;
             if (!d.QuickFormat()) return failed(CommandFailureText(d));
-            start.Nwa = nextWritable();
+            start.Nwa = d.GetLastTrackNWA();
         }
         if (start.Nwa < 0) return failed(kNoWritableAddress);
         return ready(d.SetWriteMode(kDvdMinusPreset, testWrite, kPacketSize, kPauseLength, false));
@@ -87,7 +83,7 @@ WriteStart PrepareWrite(AtapiDevice& d, uint8_t discType, bool dvd, bool testWri
         return ready(SetDvdPlusRwWriteParameters(d, testWrite, kPacketSize));
     }
     // CDs, DVD+R and the rest: track at once from the next writable address.
-    start.Nwa = nextWritable();
+    start.Nwa = d.GetLastTrackNWA();
     if (start.Nwa < 0) return failed(kNoWritableAddress);
     return ready(d.SetWriteMode(kTrackAtOncePreset, testWrite, kPacketSize, kPauseLength, false));
 }

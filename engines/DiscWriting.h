@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "engines/DiscFormat.h"
@@ -43,11 +42,10 @@ struct WriteStart {
 // Readies a disc for packets of 32 blocks: a rewritable DVD that needs it is formatted first (a
 // DVD+RW, and a DVD-RW that is unformatted or has no address left); the write mode or the DVD+RW
 // write parameters are set with the test-write bit as given; the first address is the next
-// writable one (0 on a DVD+RW, written in place from its start): `checked` when the caller read
-// it before asking and no format ran since, else read here. Destroys what a rewritable disc
-// holds: call only after the user confirmed the write.
-WriteStart PrepareWrite(AtapiDevice& device, uint8_t discType, bool dvd, bool testWrite, const FormatHooks& hooks,
-                        std::optional<int32_t> checked);
+// writable one (0 on a DVD+RW, written in place from its start), read here, from the disc in
+// the drive now: the disc may have been changed since the user was asked. Destroys what a
+// rewritable disc holds: call only after the user confirmed the write.
+WriteStart PrepareWrite(AtapiDevice& device, uint8_t discType, bool dvd, bool testWrite, const FormatHooks& hooks);
 
 // Fixed packets of `packet` blocks written in place (preset 0's values), the test-write bit as
 // given.

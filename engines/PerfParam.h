@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 namespace velkor {
@@ -35,9 +34,6 @@ struct PerfParam {
     // The user agreed that the write test may write to (and format) the disc in the drive.
     // Without it a write test sends nothing to the drive.
     bool WriteConfirmed = false;
-    // The next writable address the window read before asking (a write-once disc): writing
-    // starts there without reading it again. None: the worker reads it.
-    std::optional<int32_t> WriteAddress;
 };
 
 // The labels of the performance page.

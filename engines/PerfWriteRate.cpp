@@ -44,7 +44,7 @@ void PerfThread::WriteRate(const TxGeometry& g) {
     AtapiDevice& d = *Device();
     const auto speed = [&] { return d.SetCDSpeed(0, kMaximumSpeed, kMaximumSpeed, 0); };
     if (!speed()) return WriteFailed(CommandFailureText(d), false);
-    const WriteStart start = PrepareWrite(d, DiscType, g.Dvd, Prm.TestWrite, FormatSteps(), Prm.WriteAddress);
+    const WriteStart start = PrepareWrite(d, DiscType, g.Dvd, Prm.TestWrite, FormatSteps());
     switch (start.Outcome) {
     case WriteStart::Result::Ready: break;
     case WriteStart::Result::Stopped:

@@ -1,4 +1,5 @@
 #include "support/MainWindowFixture.h"
+#include "support/HookedDesktop.h"
 #include "support/QtPrinters.h"
 #include "support/QtWait.h"
 
@@ -368,11 +369,12 @@ TEST_F(TestControlTest, PerformanceWriteAsksUnlessTheDriveOnlySimulatesOnAWriteO
 }
 
 // The question says what the test does to the disc in the drive: a write-once disc keeps what is
-// written for good, a rewritable one loses what it holds. A disc that cannot take the write (pressed,
-// or a write-once disc the drive gives no next writable address: closed, full, or its last track
-// damaged) is refused before any question, also when the drive would only simulate the write; a
-// write-once disc open for another session is still asked about. Each case has a machine of its
-// own: the window lists no more than 16 drives.
+// written for good, a CD-RW is written from its next writable address and keeps what it holds, a
+// rewritable DVD loses what it holds. A disc that cannot take the write (pressed, or a write-once
+// disc or a CD-RW the drive gives no next writable address: closed, full, or its last track
+// damaged; nothing blanks a CD-RW) is refused before any question, also when the drive would only
+// simulate the write; a write-once disc open for another session is still asked about. Each case
+// has a machine of its own: the window lists no more than 16 drives.
 struct WriteQuestionCase {
     const char* name;
     const char* drive;
@@ -383,6 +385,17 @@ struct WriteQuestionCase {
 };
 
 std::ostream& operator<<(std::ostream& out, const WriteQuestionCase& c) { return out << c.name; }
+
+// A case's name as a test name.
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
+    std::string name;
+    for (const char* p = param.param.name; *p; ++p) {
+        if (*p == '+') name += "plus";  // a DVD+R is no DVD-R
+        else name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    }
+    return name;
+}
 
 class TheWriteQuestion : public TestControlTest, public ::testing::WithParamInterface<WriteQuestionCase> {};
 
@@ -415,6 +428,7 @@ TEST_P(TheWriteQuestion, FitsTheDiscAndAnUnwritableDiscIsRefusedUnasked) {
 
 constexpr const char* kOnce = "cannot be removed";
 constexpr const char* kErased = "erased and overwritten";
+constexpr const char* kAppended = "written from its next writable address; nothing on it is erased";
 
 INSTANTIATE_TEST_SUITE_P(
     Discs, TheWriteQuestion,
@@ -423,7 +437,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteQuestionCase{"a blank DVD+R DL, write scan", "dvdwriter", "dvd+r-dl", 1, false, kOnce},
         WriteQuestionCase{"a DVD+R open for more, write rate", "dvdwriter", "dvd+r", 2, false, kOnce},
         WriteQuestionCase{"a CD-R open for more, write scan", "cdrw", "cdr-multisession", 1, false, kOnce},
-        WriteQuestionCase{"a closed CD-RW, write scan", "cdrw", "cdrw", 1, false, kErased},
+        WriteQuestionCase{"a blank CD-RW, write scan", "cdrw", "cdrw-blank", 1, false, kAppended},
+        WriteQuestionCase{"a blank high-speed CD-RW, write rate", "cdrw", "cdrw-hs", 2, false, kAppended},
         WriteQuestionCase{"a closed DVD-RW, write rate", "dvdwriter", "dvd-rw-closed", 2, false, kErased},
         WriteQuestionCase{"a DVD+RW, write scan", "dvdwriter", "dvd+rw", 1, false, kErased},
         WriteQuestionCase{"a CD-ROM, write scan", "cdrw", "cd-rom", 1, false, nullptr},
@@ -437,6 +452,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteQuestionCase{"a full DVD+R DL, write rate", "dvdwriter", "dvd+r-dl-full", 2, false, nullptr},
         WriteQuestionCase{"a closed DVD-R, write scan", "dvdwriter", "dvd-r", 1, false, nullptr},
         WriteQuestionCase{"a closed DVD-R, simulated write rate", "dvdwriter", "dvd-r", 2, true, nullptr},
+        WriteQuestionCase{"a closed CD-RW, write scan", "cdrw", "cdrw", 1, false, nullptr},
+        WriteQuestionCase{"a closed CD-RW, write rate", "cdrw", "cdrw", 2, false, nullptr},
         // Open, but the drive gives no next writable address (NWA_V clear).
         WriteQuestionCase{"a CD-R full but not closed, write scan", "cdrw", "cdr-full-open", 1, false, nullptr},
         WriteQuestionCase{"a CD-R full but not closed, simulated write rate", "cdrw", "cdr-full-open", 2, true,
@@ -444,14 +461,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteQuestionCase{"a DVD+R with a damaged track, write scan", "dvdwriter", "dvd+r-damaged", 1, false, nullptr},
         WriteQuestionCase{"a DVD+R with a damaged track, write rate", "dvdwriter", "dvd+r-damaged", 2, false,
                           nullptr}),
-    [](const ::testing::TestParamInfo<WriteQuestionCase>& param) {
-        std::string name;
-        for (const char* p = param.param.name; *p; ++p) {
-            if (*p == '+') name += "plus";  // a DVD+R is no DVD-R
-            else name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        }
-        return name;
-    });
+    CaseName<WriteQuestionCase>);
 
 // The parameter record and the question before writing share one disc-type query (each one
 // waits for readiness and probes the disc's structure).
@@ -477,29 +487,91 @@ TEST_F(TestControlTest, AStartAsksTheDiscTypeOnce) {
     }
 }
 
-// The next writable address the question was decided on is where the test writes: the worker
-// does not read it again (the drive might answer otherwise by then).
-TEST_F(TestControlTest, AWriteStartsAtTheAddressTheQuestionChecked) {
-    for (const int page : {1, 2}) {  // the write scan, the write-rate test
-        SCOPED_TRACE(page);
-        ui::TfrmMain& w = Window("dvdwriter", "dvd+r");  // open for more from LBA 1000000
-        w.pgFun->setCurrentIndex(page);
-        SetRange(0, "0", "2000");
-        SetRange(1, "0", "2000");
-        w.chkWrite1->setChecked(true);
-        w.chkWrite2->setChecked(true);
-        w.chkTestWrite->setChecked(false);
-        desktop_.BoxAnswers = {ui::BoxResult::Yes};
-        drive_->ClearLog();
-        StopInside({kWrite10}, 1, [&] { page == 1 ? w.cmdStartTestClick() : w.cmdTxRateClick(); });
-        const std::vector<SimCommand> log = drive_->Log();
-        const auto write = std::find_if(log.begin(), log.end(), [](const SimCommand& c) { return c.Cdb[0] == kWrite10; });
-        ASSERT_NE(write, log.end());
-        const uint32_t lba = uint32_t(write->Cdb[2]) << 24 | write->Cdb[3] << 16 | write->Cdb[4] << 8 | write->Cdb[5];
-        EXPECT_EQ(lba, 1000000u);
-        EXPECT_EQ(std::count_if(log.begin(), write, [](const SimCommand& c) { return c.Cdb[0] == opcode::ReadTrackInfo; }), 1);
-    }
+// The question can stay open while the user changes the disc. After Yes the test writes the disc
+// in the drive then, from that disc's own next writable address, read once the test runs; a disc
+// of another kind than the question named (or none) starts nothing.
+struct AnsweredWriteCase {
+    const char* name;
+    const char* drive;
+    const char* asked;  // the disc in the drive when the question comes
+    const char* put;    // the disc put in while it is open; none: the same disc stays
+    int page;           // 1: the ADIP/ATIP write scan, 2: the write-rate test
+    bool starts;        // the test runs; else nothing starts and the status says why
+};
+
+std::ostream& operator<<(std::ostream& out, const AnsweredWriteCase& c) { return out << c.name; }
+
+class AnsweredWrite : public TestControlTest, public ::testing::WithParamInterface<AnsweredWriteCase> {};
+
+// A disc profile whose open track is cut to a few points' room, so the write-rate test writes it
+// to its end.
+DiscModel WithLittleRoom(const char* profile) {
+    DiscModel d = *DiscProfile(profile);
+    if (d.Tracks.empty() || !d.Tracks.back().NwaValid) return d;
+    TrackModel& open = d.Tracks.back();
+    open.Size = open.FreeBlocks = d.IsDvd() ? 27000 : 10000;
+    d.Capacity = open.Start + open.Size;
+    return d;
 }
+
+TEST_P(AnsweredWrite, WritesTheDiscInTheDriveAtItsOwnAddress) {
+    const AnsweredWriteCase& c = GetParam();
+    ui::TfrmMain& w = Window(c.drive, c.asked, [&](SimDrive& d) { d.LoadDisc(WithLittleRoom(c.asked)); });
+    const DiscModel written = WithLittleRoom(c.put ? c.put : c.asked);
+    w.pgFun->setCurrentIndex(c.page);
+    SetRange(0, "0", "2000");
+    SetRange(1, "0", "2000");
+    w.chkWrite1->setChecked(true);
+    w.chkWrite2->setChecked(true);
+    w.chkTestWrite->setChecked(false);
+    w.SetStatus(QString());
+    drive_->ClearLog();
+    HookedDesktop hooked(desktop_);
+    ui::ScopedDesktop scope(hooked);
+    hooked.OnBox = [&](const ui::BoxRequest&) {
+        if (c.put) drive_->LoadDisc(written);
+    };
+    desktop_.BoxAnswers = {ui::BoxResult::Yes};
+    if (c.page == 1) w.cmdStartTestClick();
+    else w.cmdTxRateClick();
+    ASSERT_EQ(desktop_.Boxes.size(), 1u);
+    ASSERT_TRUE(WaitIdle());
+    if (!c.starts) {
+        EXPECT_EQ(Writes(), 0);
+        EXPECT_EQ(w.SbarPanel0->text(), QStringLiteral(
+                                            "The disc in the drive is no longer of the kind the question named: the "
+                                            "test was not started."));
+        return;
+    }
+    EXPECT_EQ(w.SbarPanel0->text(), QStringLiteral("Done.")) << w.LastResult.Cause;
+    const std::vector<SimCommand> log = drive_->Log();
+    const auto write = std::find_if(log.begin(), log.end(), [](const SimCommand& s) { return s.Cdb[0] == kWrite10; });
+    ASSERT_NE(write, log.end());
+    const uint32_t lba = uint32_t(write->Cdb[2]) << 24 | write->Cdb[3] << 16 | write->Cdb[4] << 8 | write->Cdb[5];
+    EXPECT_EQ(lba, written.Tracks.back().NextWritable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Discs, AnsweredWrite,
+    ::testing::Values(
+        AnsweredWriteCase{"DVD+R with data for a blank one, write scan", "dvdwriter", "dvd+r", "dvd+r-blank", 1, true},
+        AnsweredWriteCase{"DVD+R with data for a blank one, write rate", "dvdwriter", "dvd+r", "dvd+r-blank", 2, true},
+        AnsweredWriteCase{"blank DVD+R for one with data, write scan", "dvdwriter", "dvd+r-blank", "dvd+r", 1, true},
+        AnsweredWriteCase{"blank DVD+R for one with data, write rate", "dvdwriter", "dvd+r-blank", "dvd+r", 2, true},
+        // Another dye (ATIP sub-type) is still a CD-R.
+        AnsweredWriteCase{"CD-R with a session for a blank one, write scan", "cdrw", "cdr-ritek", "cdr-blank", 1, true},
+        AnsweredWriteCase{"CD-R with a session for a blank one, write rate", "cdrw", "cdr-ritek", "cdr-blank", 2, true},
+        AnsweredWriteCase{"blank CD-R for one with a session, write scan", "cdrw", "cdr-blank", "cdr-ritek", 1, true},
+        AnsweredWriteCase{"blank CD-R for one with a session, write rate", "cdrw", "cdr-blank", "cdr-ritek", 2, true},
+        AnsweredWriteCase{"a blank CD-RW, write scan", "cdrw", "cdrw-blank", nullptr, 1, true},
+        AnsweredWriteCase{"a blank CD-RW, write rate", "cdrw", "cdrw-blank", nullptr, 2, true},
+        AnsweredWriteCase{"a DVD+RW for a blank DVD+R, write scan", "dvdwriter", "dvd+r-blank", "dvd+rw", 1, false},
+        AnsweredWriteCase{"a blank CD-RW for a blank CD-R, write rate", "cdrw", "cdr-blank", "cdrw-blank", 2, false},
+        AnsweredWriteCase{"a blank DVD+R DL for a blank DVD+R, write rate", "dvdwriter", "dvd+r-blank", "dvd+r-dl", 2,
+                          false},
+        AnsweredWriteCase{"the tray opened, write scan", "dvdwriter", "dvd+r", "open", 1, false},
+        AnsweredWriteCase{"the disc taken out, write rate", "cdrw", "cdr-ritek", "none", 2, false}),
+    CaseName<AnsweredWriteCase>);
 
 TEST_F(TestControlTest, StopEndsTheRunningScanAndTheReportAndSoundFollow) {
     ui::TfrmMain& w = Window("cdrw", "cdr");

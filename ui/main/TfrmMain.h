@@ -683,8 +683,9 @@ private:
     bool StartBlerTest();
     bool StartAtipTest();
     bool StartPerfTest();
-    // address: the next writable address of a write-once disc, read for the check.
-    bool ConfirmDiscWrite(bool simulation, std::optional<int32_t>& address);
+    // After a Yes the disc in the drive is checked again: one of another kind (or none) starts
+    // nothing.
+    bool ConfirmDiscWrite(bool simulation);
     // The labels a test of page fills (on the Performance page those of the test kind), and the
     // texts they had when the window was made. An accepted start shows them again (the position
     // and the averages in the form the page's test prints for the disc, dvd or not), so that a

@@ -74,6 +74,14 @@ bool ReadRange(TfrmMain& window, const QLineEdit* startEdit, const QLineEdit* en
     return true;
 }
 
+// What a write does to a disc depends on its kind, not on a CD's dye (ATIP sub-type): the codes
+// of one CD-R or CD-RW family are one kind.
+uint8_t WriteKind(uint8_t code) {
+    if (code >= disc_type::FirstCdR && code < disc_type::FirstCdRw) return disc_type::FirstCdR;
+    if (code >= disc_type::FirstCdRw && code <= disc_type::LastCd) return disc_type::FirstCdRw;
+    return code;
+}
+
 QString NotAFloatText(const QString& text) {
     return QStringLiteral("'%1' is not a valid floating point value").arg(text);
 }
@@ -203,7 +211,7 @@ bool TfrmMain::StartAtipTest() {
     }
     // The write scan writes (and may format) the disc: nothing is sent before the user agreed.
     if (prm.WriteMode) {
-        if (!ConfirmDiscWrite(false, prm.WriteAddress)) return false;
+        if (!ConfirmDiscWrite(false)) return false;
         prm.WriteConfirmed = true;
     }
 
@@ -259,7 +267,7 @@ bool TfrmMain::StartPerfTest() {
     // Only the transfer-rate test writes; the seek tests read.
     const bool writes = prm.WriteMode && (PerfKind == ptStartTest || PerfKind == ptTxRate);
     if (writes) {
-        if (!ConfirmDiscWrite(prm.TestWrite, prm.WriteAddress)) return false;
+        if (!ConfirmDiscWrite(prm.TestWrite)) return false;
         prm.WriteConfirmed = true;
     }
     // Only the kinds that draw the transfer-rate curve start it afresh; a refused start keeps it.
@@ -279,18 +287,20 @@ uint8_t TfrmMain::DiscTypeOfStart() {
     return code;
 }
 
-bool TfrmMain::ConfirmDiscWrite(bool simulation, std::optional<int32_t>& address) {
+bool TfrmMain::ConfirmDiscWrite(bool simulation) {
     const uint8_t code = DiscTypeOfStart();
     const bool cdR = code >= disc_type::FirstCdR && code < disc_type::FirstCdRw;
+    const bool cdRw = code >= disc_type::FirstCdRw && code <= disc_type::LastCd;
     const bool writeOnce =
         cdR || code == disc_type::DvdMinusR || code == disc_type::DvdPlusR || code == disc_type::DvdPlusRDl;
-    // A pressed disc takes no write, nor does a write-once disc the drive gives no next writable
-    // address (closed; full, closed or not; its last track damaged by a burn cut short); a
-    // rewritable one is formatted or overwritten. The test would end without a result, so it does
-    // not start. The address checked here is the one the test writes at.
+    // A pressed disc takes no write, nor does a write-once disc or a CD-RW the drive gives no next
+    // writable address (closed; full, closed or not; its last track damaged by a burn cut short):
+    // a CD-RW is written after what it holds, never blanked; only a rewritable DVD is formatted or
+    // overwritten. The test would end without a result, so it does not start. The test reads the
+    // address again when it starts: the disc may be changed while the question is open.
     const bool pressed = code == disc_type::CdRom || code == disc_type::DvdRom;
-    address = writeOnce && Device ? std::optional<int32_t>(Device->GetLastTrackNWA()) : std::nullopt;
-    if (pressed || (address && *address < 0)) {
+    const bool appends = writeOnce || cdRw;
+    if (pressed || (appends && Device && Device->GetLastTrackNWA() < 0)) {
         SetStatus(Msg(53));
         return false;
     }
@@ -298,11 +308,20 @@ bool TfrmMain::ConfirmDiscWrite(bool simulation, std::optional<int32_t>& address
     // (a DVD+R has no test write) ignore the bit or are formatted first, so they are asked about.
     if (simulation && (cdR || code == disc_type::DvdMinusR)) return true;
     const QString disc = QString::fromLatin1(AtapiDevice::DiscTypeName(code)).trimmed();
+    const QString consequence = cdRw ? Msg(57) : writeOnce ? Msg(47) : Msg(48);
     const QString text = Msg(46) + QStringLiteral("\n\n") + Msg(27) + QStringLiteral(" : ") +
                          cboDrives->currentText().trimmed() + QStringLiteral("\n") + Msg(28) +
-                         QStringLiteral(" : ") + disc + QStringLiteral("\n\n") + (writeOnce ? Msg(47) : Msg(48)) +
+                         QStringLiteral(" : ") + disc + QStringLiteral("\n\n") + consequence +
                          QStringLiteral("\n\n") + Msg(49);
-    return AskYesNo(this, text, AppTitle);
+    if (!AskYesNo(this, text, AppTitle)) return false;
+    // The tray may have been opened while the question was open: what the answer agreed to holds
+    // only for a disc of the kind it named (a CD-R of another dye is still a CD-R).
+    const uint8_t now = Device ? Device->GetDiscType() : disc_type::NoMedium;
+    if (WriteKind(now) != WriteKind(code)) {
+        SetStatus(Msg(56));
+        return false;
+    }
+    return true;
 }
 
 void TfrmMain::cmdStopTestClick() {
@@ -503,9 +522,9 @@ void TfrmMain::EndRunningTest() {
     // owner goes into Leftovers too, or the worker would use it after the window freed it.
     static_assert(sizeof(void*) != 8 || sizeof(BlerParam) == 112,
                   "BlerParam changed: hand the owner of anything it points at over below");
-    static_assert(sizeof(void*) != 8 || sizeof(AtipParam) == 64,
+    static_assert(sizeof(void*) != 8 || sizeof(AtipParam) == 56,
                   "AtipParam changed: hand the owner of anything it points at over below");
-    static_assert(sizeof(void*) != 8 || sizeof(PerfParam) == 48,
+    static_assert(sizeof(void*) != 8 || sizeof(PerfParam) == 40,
                   "PerfParam changed: hand the owner of anything it points at over below");
     struct Leftovers {
         std::unique_ptr<AtapiDevice> Device;

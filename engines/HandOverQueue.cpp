@@ -113,26 +113,36 @@ void HandOverQueue::Close() {
         const auto has = [](const std::vector<std::thread::id>& ids, std::thread::id id) {
             return std::find(ids.begin(), ids.end(), id) != ids.end();
         };
+        // Whether thread runner is running a task that the Run of thread waiter waits for.
+        const auto runsTaskOf = [&](std::thread::id runner, std::thread::id waiter) {
+            return std::any_of(running_.begin(), running_.end(),
+                               [&](const Entry* e) { return e->Runner == runner && e->Waiter == waiter; });
+        };
         // Inside a wake, this thread's own call ends after Close, in its caller's hands; so do
         // the calls of other wakes that close the queue too, whose Close would wait for this one.
         const bool inWake = has(calling_, self);
-        if (inWake) {
-            closing_.push_back(self);
-            left_.notify_all();
-        }
         // Inside a task, so does the Run waiting for it (or, in a nested loop, for one beneath):
         // it waits for this thread. A task running on the owner's thread while another thread
         // closes is waited for with its Run.
-        const auto waitsForSelf = [&](std::thread::id id) {
-            return std::any_of(running_.begin(), running_.end(),
-                               [&](const Entry* e) { return e->Runner == self && e->Waiter == id; });
+        const bool inTask =
+            std::any_of(running_.begin(), running_.end(), [&](const Entry* e) { return e->Runner == self; });
+        if (inWake || inTask) {
+            closing_.push_back(self);
+            left_.notify_all();
+        }
+        // A wake does not wait for the Run of a task that closes the queue either: that task's
+        // Close waits for the wake.
+        const auto waitsForCloser = [&](std::thread::id id) {
+            return std::any_of(closing_.begin(), closing_.end(),
+                               [&](std::thread::id closer) { return runsTaskOf(closer, id); });
         };
         left_.wait(lock, [&] {
             return std::all_of(calling_.begin(), calling_.end(), [&](std::thread::id id) {
-                return id == self || (inWake && has(closing_, id)) || waitsForSelf(id);
+                return id == self || runsTaskOf(self, id) ||
+                       (inWake && (has(closing_, id) || waitsForCloser(id)));
             });
         });
-        if (inWake) closing_.erase(std::find(closing_.begin(), closing_.end(), self));
+        if (inWake || inTask) closing_.erase(std::find(closing_.begin(), closing_.end(), self));
     }
     // The tasks are destroyed here, outside the lock.
 }

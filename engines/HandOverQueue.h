@@ -7,8 +7,8 @@
 // Post made before it touches the queue or runs a wake or a task again, so the owner may free the
 // queue and what the wake uses (a Run or Post made later still needs the queue). A Close called
 // from inside a wake or a task is the exception: its own call, those of other wakes closing the
-// queue at the same moment, and the Run waiting for the task it is called from end after it
-// returned (see Close).
+// queue at the same moment, the Run waiting for the task it is called from and, from a wake, the
+// Run of a task closing the queue at the same moment end after it returned (see Close).
 #pragma once
 
 #include <condition_variable>
@@ -48,9 +48,9 @@ public:
     // nothing. Returns once the Run and Post calls of other threads have left the queue, their
     // wakes included, and so after a task the owner is running for one of them. Called from inside
     // a wake, it waits neither for that wake's own call nor for the calls of other threads whose
-    // wakes are closing the queue too (each would wait for the other); called from inside a task,
-    // not for the Run waiting for that task, which returns once the task did. Those calls end in
-    // their callers' hands.
+    // wakes are closing the queue too, nor for the Run of a task that is closing it (each would
+    // wait for the other); called from inside a task, not for the Run waiting for that task, which
+    // returns once the task did. Those calls end in their callers' hands.
     void Close();
     bool Closed() const;
 
@@ -85,7 +85,7 @@ private:
     std::vector<const Entry*> running_;  // taken by the owner and not done yet (nested loops: more)
     bool closed_ = false;
     std::vector<std::thread::id> calling_;  // the threads inside a Run or Post, one entry per call
-    std::vector<std::thread::id> closing_;  // the threads in a Close called from inside their call
+    std::vector<std::thread::id> closing_;  // the threads in a Close called from inside a call or a task
 };
 
 }  // namespace velkor

@@ -327,6 +327,57 @@ TEST(HandOver, TwoWakesClosingTheQueueAtOnceBothReturn) {
     EXPECT_TRUE(queue.Closed());
 }
 
+// The owner closes the queue from inside a worker's task while another worker's wake closes it
+// too. The task's Close waits for that wake, so the wake's Close must not wait for the Run of the
+// task: each Close returns, and that Run once its task did. The latch lets both reach Close only
+// when both are inside: the task begun, the wake running.
+TEST(HandOver, CloseFromInsideATaskAndFromInsideAnotherWakeAtOnceBothReturn) {
+    for (const bool waiting : {false, true}) {
+        SCOPED_TRACE(waiting ? "the waking worker runs" : "the waking worker posts");
+        static thread_local bool closesInWake = false;
+        std::latch bothInside(2);
+        std::atomic<bool> taskBegun{false}, taskEnded{false};
+        HandOverQueue* self = nullptr;
+        HandOverQueue queue([&] {
+            if (!closesInWake) return;
+            bothInside.arrive_and_wait();
+            self->Close();
+        });
+        self = &queue;
+        bool ran = false, endedBeforeRun = false, wakerRan = true;
+        auto worker = std::async(std::launch::async, [&] {
+            ran = queue.Run([&] {
+                taskBegun = true;
+                bothInside.arrive_and_wait();
+                queue.Close();
+                taskEnded = true;
+            });
+            endedBeforeRun = taskEnded;
+        });
+        auto waker = std::async(std::launch::async, [&] {
+            while (!taskBegun) std::this_thread::yield();
+            closesInWake = true;
+            if (waiting) wakerRan = queue.Run([] {});
+            else queue.Post([] {});
+        });
+        auto owner = std::async(std::launch::async, [&] {
+            while (!taskEnded) {
+                queue.RunPending();
+                std::this_thread::yield();
+            }
+        });
+        ExpectReturns(waker, "Close from inside a wake while a task closes the queue");
+        ExpectReturns(owner, "Close from inside a task while a wake closes the queue");
+        ExpectReturns(worker, "The Run of a task that closed the queue beside a closing wake");
+        EXPECT_TRUE(ran);
+        EXPECT_TRUE(endedBeforeRun) << "Run returned while its task ran";
+        if (waiting) {
+            EXPECT_FALSE(wakerRan);  // queued behind the closing task, dropped
+        }
+        EXPECT_TRUE(queue.Closed());
+    }
+}
+
 // Once Close returned, no thread touches the queue again: its owner frees it at once, with a
 // worker released from a Run and another still in its wake (a use after free under the
 // sanitizers). Repeated so that the wake ends before, during and after Close.

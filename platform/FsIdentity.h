@@ -66,7 +66,9 @@ PathWriter WriterFor(const std::filesystem::path& path, const std::optional<Cred
 // thread past more than file permissions (with CAP_SYS_PTRACE it follows another process's
 // /proc/<pid>/cwd and /proc/<pid>/root, past folders above them the user may not enter). The
 // permitted set stays, for the restore. Threads started inside the scope take the same
-// credentials, and keep them. Nothing changes for no identity.
+// credentials, and keep them. The kernel judges access() (and Qt's QFileInfo::exists, which asks
+// it) by the real user, root with every capability, whatever the scope: ask stat or open instead.
+// Nothing changes for no identity.
 class ScopedFsIdentity {
 public:
     explicit ScopedFsIdentity(const std::optional<Credentials>& identity);

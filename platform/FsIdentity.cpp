@@ -16,10 +16,6 @@ namespace velkor {
 
 namespace {
 
-// The capabilities that let a process past file permissions and ownership.
-constexpr int kFileCapabilities[] = {CAP_CHOWN,  CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER,
-                                     CAP_FSETID, CAP_MKNOD,        CAP_LINUX_IMMUTABLE};
-
 bool GetCapabilities(__user_cap_data_struct (&data)[_LINUX_CAPABILITY_U32S_3]) {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};  // 0: this thread
     return ::syscall(SYS_capget, &header, data) == 0;
@@ -32,6 +28,10 @@ bool SetCapabilities(__user_cap_data_struct (&data)[_LINUX_CAPABILITY_U32S_3]) {
 
 bool InEffect(const __user_cap_data_struct (&data)[_LINUX_CAPABILITY_U32S_3], int capability) {
     return (data[CAP_TO_INDEX(capability)].effective & CAP_TO_MASK(capability)) != 0;
+}
+
+bool NoneInEffect(const __user_cap_data_struct (&data)[_LINUX_CAPABILITY_U32S_3]) {
+    return std::all_of(std::begin(data), std::end(data), [](const auto& set) { return set.effective == 0; });
 }
 
 // setfsuid and setfsgid answer the value in force; an invalid one (-1) changes nothing.
@@ -171,12 +171,12 @@ ScopedFsIdentity::ScopedFsIdentity(const std::optional<Credentials>& identity) {
     // Our own files keep our own groups; only another user's identity is taken whole.
     if (identity->Uid != savedUid_)
         taken = SetGroups(identity->Groups) && SetFsGid(identity->Gid) && SetFsUid(identity->Uid);
-    // Leaving root as the file-system user drops these already; a process with capabilities
-    // and another user drops them here.
-    if (taken && GetCapabilities(caps)) {
-        for (int capability : kFileCapabilities) caps[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
-        taken = SetCapabilities(caps) && GetCapabilities(caps);
-        for (int capability : kFileCapabilities) taken = taken && !InEffect(caps, capability);
+    // Every capability goes, not only those of file permissions: CAP_SYS_PTRACE, say, would let
+    // the thread follow another process's /proc/<pid>/cwd past folders the user may not enter.
+    // The permitted set stays, for Restore.
+    if (taken) {
+        for (auto& set : caps) set.effective = 0;
+        taken = SetCapabilities(caps) && GetCapabilities(caps) && NoneInEffect(caps);
     }
     if (!taken) {
         failure_ = "cannot write as user " + std::to_string(identity->Uid) + ", who owns the place written to: " +
@@ -195,14 +195,17 @@ ScopedFsIdentity::~ScopedFsIdentity() { Restore(); }
 void ScopedFsIdentity::Restore() {
     if (!changed_) return;
     changed_ = false;
-    // The user first: back to root, the kernel gives back the capabilities it took away.
-    SetFsUid(savedUid_);
-    SetFsGid(savedGid_);
-    SetGroups(savedGroups_);
     __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
     for (int i = 0; i < _LINUX_CAPABILITY_U32S_3; ++i)
         caps[i].effective = savedCaps_.Effective[i], caps[i].permitted = savedCaps_.Permitted[i],
         caps[i].inheritable = savedCaps_.Inheritable[i];
+    // The capabilities first: setgroups needs CAP_SETGID in effect. Back to root as the
+    // file-system user, the kernel raises the file capabilities of the permitted set, so the
+    // saved set is put once more at the end.
+    SetCapabilities(caps);
+    SetFsUid(savedUid_);
+    SetFsGid(savedGid_);
+    SetGroups(savedGroups_);
     SetCapabilities(caps);
 }
 

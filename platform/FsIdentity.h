@@ -1,8 +1,9 @@
 // Who a file write runs as. A privileged process (root, or one whose capabilities override file
 // permissions) that writes into a place another user controls must not act there on its own
 // authority: a link or a folder that user planted would otherwise steer the write anywhere on the
-// machine. Such a write runs, on its own thread, as the owner of that place, so the kernel refuses
-// whatever that user could not do themselves, and what the write makes is theirs.
+// machine. Such a write runs, on its own thread, as the owner of that place and without any
+// capability, so the kernel refuses whatever that user could not do themselves, and what the
+// write makes is theirs.
 #pragma once
 
 #include <sys/stat.h>
@@ -60,8 +61,14 @@ PathWriter WriterFor(const std::filesystem::path& path, const std::optional<Cred
 // thread had, on every way out. Only this thread changes: the file-system user and group, the
 // groups and the effective capabilities are per thread in the kernel (the C library's wrappers of
 // setgroups and setuid would change every thread of the process, so raw system calls are used).
-// The capabilities that override file permissions are off inside the scope. Nothing changes for
-// no identity.
+// Inside the scope the thread has no capability in effect, whoever the identity is for, so the
+// kernel judges each access as a process of that user's own: a capability left in effect lets a
+// thread past more than file permissions (with CAP_SYS_PTRACE it follows another process's
+// /proc/<pid>/cwd and /proc/<pid>/root, past folders above them the user may not enter). The
+// permitted set stays, for the restore. Threads started inside the scope take the same
+// credentials, and keep them. The kernel judges access() (and Qt's QFileInfo::exists, which asks
+// it) by the real user, root with every capability, whatever the scope: ask stat or open instead.
+// Nothing changes for no identity.
 class ScopedFsIdentity {
 public:
     explicit ScopedFsIdentity(const std::optional<Credentials>& identity);

@@ -78,9 +78,11 @@ const std::optional<DesktopUser>& DesktopUserOfThisRun();
 
 // Who the file actions this run does for its caller run as: what it saves, the report, the files
 // the caller picks for it to read, and what its file dialogs list and change. The desktop user of
-// a run whose file access overrides permissions (after sudo), so that the kernel judges each as
-// that user's own; nothing otherwise (root's own run, whose writes follow WriterFor, and a
-// capability run, whose file access already is its user's).
+// a run whose file access overrides permissions (after sudo); ScopedFsIdentity then runs each
+// with that user's ids and groups and no capability in effect, so that the kernel judges it as
+// that user's own and the run reaches no file the user could not. Nothing otherwise (root's own
+// run, whose writes follow WriterFor, and a capability run, whose file access already is its
+// user's).
 std::optional<Credentials> CallerFileIdentity();
 
 // Opens a file the caller picked for this run to read, for reading, with the caller's rights

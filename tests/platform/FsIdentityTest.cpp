@@ -1,10 +1,14 @@
 #include "platform/FsIdentity.h"
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -245,6 +249,54 @@ TEST_F(FsIdentityTest, OnlyRootsOrTheWritersOwnLinkAtTheSettingsNameIsFollowed) 
         }
         fs::remove_all(At("open"));
         fs::remove_all(At("a"));
+    }
+}
+
+using CapabilitySets = __user_cap_data_struct[_LINUX_CAPABILITY_U32S_3];
+
+bool Capabilities(CapabilitySets& sets, bool set) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};  // 0: this thread
+    return ::syscall(set ? SYS_capset : SYS_capget, &header, sets) == 0;
+}
+
+// A thread acting as another user holds no capability, so the kernel judges it as that user's own
+// process (with CAP_SYS_PTRACE, say, it would follow another process's /proc/<pid>/cwd past
+// folders the user may not enter). Afterwards it is exactly what it was: its users, groups and
+// capabilities, also when a file capability it may use was not in effect before (the kernel
+// raises those when root becomes the file-system user again).
+TEST_F(FsIdentityTest, AnotherUsersIdentityHoldsNoCapabilityAndLeavesTheThreadAsItWas) {
+    const struct {
+        const char* name;
+        int idle;  // a permitted capability not in effect before; -1: none
+    } cases[] = {
+        {"every capability in effect", -1},
+        {"CAP_DAC_OVERRIDE permitted, not in effect", CAP_DAC_OVERRIDE},
+        {"CAP_SYS_PTRACE permitted, not in effect", CAP_SYS_PTRACE},
+    };
+    CapabilitySets all{};
+    ASSERT_TRUE(Capabilities(all, false));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapabilitySets sets{};
+        std::copy(std::begin(all), std::end(all), std::begin(sets));
+        if (c.idle >= 0) sets[CAP_TO_INDEX(c.idle)].effective &= ~CAP_TO_MASK(c.idle);
+        ASSERT_TRUE(Capabilities(sets, true));
+        const std::string before = test::CredentialsOfThisThread();
+        std::string inside;
+        uid_t insideUid = 0;
+        bool taken = false;
+        {
+            const ScopedFsIdentity as(Credentials{kA, kA, {kA}});
+            taken = as.Taken();
+            inside = test::EffectiveCapabilitiesIn("/proc/thread-self/status");
+            insideUid = CurrentFsUid();
+        }
+        const std::string after = test::CredentialsOfThisThread();
+        ASSERT_TRUE(Capabilities(all, true));
+        EXPECT_TRUE(taken);
+        EXPECT_EQ(insideUid, kA);
+        EXPECT_EQ(inside, test::kNoCapability);
+        EXPECT_EQ(after, before);
     }
 }
 

@@ -178,35 +178,43 @@ TEST(PrivilegedRun, DesktopLaunchesRunAsTheUserWhoStartedIt) {
 }
 
 // A file the caller picks for the run to read (the scan-done sound, say) is opened with their
-// rights alone: nothing only root may read, and nothing that is not a regular file (a pipe would
-// block the opening, a device answer anything).
+// rights alone: nothing only root or another user may read, nothing the user may reach only
+// through another process's working folder (the user alone is refused there), and nothing that is
+// not a regular file (a pipe would block the opening, a device answer anything). The thread is
+// itself again afterwards.
 TEST(PrivilegedRun, ACallersFileIsOpenedWithTheCallersRightsAlone) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to a scratch user and to act as them";
-    constexpr uid_t kA = 4282;
+    constexpr uid_t kA = 4282, kB = 4283;
     const struct {
         const char* name;
         uid_t folderOwner;
         mode_t folderMode;
+        bool behindProcess;  // reached through the working folder of the folder owner's process
         uid_t fileOwner;
         bool pipe;
         bool opened;
     } cases[] = {
-        {"a folder only root may enter", 0, 0700, 0, false, false},
-        {"a file only root may read", 0, 0755, 0, false, false},
-        {"a pipe of the user's", kA, 0755, kA, true, false},
-        {"the user's own file", kA, 0755, kA, false, true},
+        {"a folder only root may enter", 0, 0700, false, 0, false, false},
+        {"a file only root may read", 0, 0755, false, 0, false, false},
+        {"behind a root process's working folder", 0, 0, true, 0, false, false},
+        {"behind a process's working folder in another user's private folder", kB, 0, true, kB, false, false},
+        {"a pipe of the user's", kA, 0755, false, kA, true, false},
+        {"the user's own file", kA, 0755, false, kA, false, true},
     };
     test::ScopedSudoRun sudo(kA);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::filesystem::path folder = sudo.NewFolder(c.folderOwner, c.folderMode), file = folder / "done.wav";
+        const auto [folder, way] = sudo.NewPlace(c.folderOwner, c.folderMode, c.behindProcess);
+        const std::filesystem::path file = folder / "done.wav";
         if (c.pipe) {
             ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
             ASSERT_EQ(::chown(file.c_str(), c.fileOwner, c.fileOwner), 0);
         } else {
-            test::PlantFile(file, "RIFF", c.fileOwner, c.fileOwner, 0600);
+            test::PlantFile(file, "RIFF", c.fileOwner, c.fileOwner, c.behindProcess ? 0644 : 0600);
         }
-        const UniqueFd opened = OpenCallersFile(file);
+        const std::string before = test::CredentialsOfThisThread();
+        const UniqueFd opened = OpenCallersFile(way / "done.wav");
+        EXPECT_EQ(test::CredentialsOfThisThread(), before);
         EXPECT_EQ(opened.ok(), c.opened);
         struct stat held {}, named {};
         if (opened.ok()) {

@@ -2,11 +2,15 @@
 // database, given files with chown and reached by a child process that drops to them.
 #pragma once
 
+#include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -55,6 +59,77 @@ inline int RunAs(uid_t user, const std::vector<gid_t>& groups, const std::filesy
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
+
+// User alone (a child process that becomes them, with no capability) meets "Permission denied"
+// on the way to path.
+inline bool RefusedToAlone(uid_t user, const std::filesystem::path& path) {
+    const auto refused = [&] { return ::open(path.c_str(), O_PATH | O_CLOEXEC) < 0 && errno == EACCES; };
+    return RunAs(user, {user}, "/", refused) == 0;
+}
+
+// A process of owner (and the group of the same number; root's own for 0) that waits in folder
+// until the scope ends, and is then killed. Its working folder, /proc/<pid>/cwd, leads into folder
+// past the folders above it for whoever the kernel lets follow it: owner's own processes and
+// those with CAP_SYS_PTRACE in effect.
+class WaitingProcess {
+public:
+    WaitingProcess(const std::filesystem::path& folder, uid_t owner) {
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const gid_t group = owner;
+            if (::chdir(folder.c_str()) != 0 ||
+                (owner != 0 && (::setgroups(1, &group) != 0 || ::setgid(group) != 0 || ::setuid(owner) != 0)))
+                ::_exit(2);
+            ::prctl(PR_SET_DUMPABLE, 1);  // as a process the user starts: only its owner decides
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // also when the test dies first
+            if (::write(ready[1], "1", 1) != 1) ::_exit(2);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char started = 0;
+        if (pid_ > 0 && ::read(ready[0], &started, 1) == 1)
+            workingFolder_ = "/proc/" + std::to_string(pid_) + "/cwd";
+        ::close(ready[0]);
+        if (workingFolder_.empty()) ADD_FAILURE() << "no process waits in " << folder;
+    }
+    ~WaitingProcess() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    WaitingProcess(const WaitingProcess&) = delete;
+    WaitingProcess& operator=(const WaitingProcess&) = delete;
+
+    // "/proc/<pid>/cwd"; empty when the process did not start there.
+    const std::filesystem::path& WorkingFolder() const { return workingFolder_; }
+
+private:
+    pid_t pid_ = -1;
+    std::filesystem::path workingFolder_;
+};
+
+// The calling thread's users, groups and capabilities as the kernel shows them, one line each.
+inline std::string CredentialsOfThisThread() {
+    std::string credentials;
+    std::ifstream status("/proc/thread-self/status");
+    for (std::string line; std::getline(status, line);)
+        for (const char* field : {"Uid:", "Gid:", "Groups:", "CapInh:", "CapPrm:", "CapEff:"})
+            if (line.rfind(field, 0) == 0) credentials += line + "\n";
+    return credentials;
+}
+
+// The effective capabilities of the thread whose status file is status, as the kernel shows them.
+inline std::string EffectiveCapabilitiesIn(const std::filesystem::path& status) {
+    std::ifstream in(status);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("CapEff:", 0) == 0) return line.substr(line.find_first_not_of("\t ", 7));
+    return "?";
+}
+
+// CapEff of a thread with no capability in effect.
+inline constexpr char kNoCapability[] = "0000000000000000";
 
 inline std::pair<uid_t, gid_t> OwnerOf(const std::filesystem::path& file) {
     struct stat st {};

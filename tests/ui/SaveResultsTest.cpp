@@ -27,6 +27,7 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -492,9 +493,12 @@ TEST_F(SaveResultsTest, AResultSteeredIntoAnotherUsersFolderIsNotWritten) {
 }
 
 // A run for a desktop user (sudo's SUDO_UID) saves with that user's rights alone: into a folder
-// only root may enter, or into another user's, nothing is written (a save shows its error, the
-// report is left out) and the folder stays as it was, the file of its owner included; into the
-// user's own folder the file is written, as the user.
+// only root may enter, into another user's, or into one open to all that the user reaches only
+// through another process's working folder (/proc/<pid>/cwd, which the user alone may not
+// follow), nothing is written (a save shows its error, the report is left out) and the folder
+// stays as it was, the file of its owner included, which the user is asked about only where they
+// may see it; into the user's own folder the file is written, as the user. The window's thread is
+// itself again after each save.
 TEST_F(SaveResultsTest, ARunForADesktopUserSavesOnlyWhereThatUserMay) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give folders to scratch users and to write as them";
     constexpr uid_t kA = 4271, kB = 4272;
@@ -515,11 +519,15 @@ TEST_F(SaveResultsTest, ARunForADesktopUserSavesOnlyWhereThatUserMay) {
         const char* name;
         uid_t owner;
         mode_t mode;
+        bool behindProcess;  // open to all, reached through the working folder of the owner's process in it
+        bool seen;           // the user may see the owner's file there
         bool written;
     } places[] = {
-        {"a folder only root may enter", 0, 0700, false},
-        {"another user's folder", kB, 0755, false},
-        {"the user's own folder", kA, 0755, true},
+        {"a folder only root may enter", 0, 0700, false, false, false},
+        {"another user's folder", kB, 0755, false, true, false},
+        {"behind a root process's working folder", 0, 0, true, false, false},
+        {"behind a process's working folder in another user's private folder", kB, 0, true, false, false},
+        {"the user's own folder", kA, 0755, false, false, true},
     };
     AddDrive("dvdwriter", "dvd+r");
     ui::TfrmMain& w = Window();
@@ -528,22 +536,32 @@ TEST_F(SaveResultsTest, ARunForADesktopUserSavesOnlyWhereThatUserMay) {
     for (const auto& place : places) {
         for (const auto& kind : kinds) {
             SCOPED_TRACE(std::string(kind.name) + " into " + place.name);
-            const std::filesystem::path folder = sudo.NewFolder(place.owner, place.mode);
-            if (!place.written) PlantFile(folder / kind.file, "the owner's own\n", place.owner, place.owner, 0644);
+            const auto [folder, way] = sudo.NewPlace(place.owner, place.mode, place.behindProcess);
+            // Behind a process, open to all as its folder is: only the way there may stop the save.
+            if (!place.written)
+                PlantFile(folder / kind.file, "the owner's own\n", place.owner, place.owner,
+                          place.behindProcess ? 0666 : 0644);
             const auto before = StatesIn(folder);
+            const std::string thread = CredentialsOfThisThread();
             desktop_.Boxes.clear();
             desktop_.BoxAnswers = {ui::BoxResult::Yes};  // to replace a file the user sees there
 
             if (kind.what == What::Report) {
-                w.ReportFolder = QFile::decodeName(folder.c_str());
+                w.ReportFolder = QFile::decodeName(way.c_str());
                 w.WriteSummaryReport(0);
             } else {
-                desktop_.FileAnswers.push_back({QFile::decodeName((folder / kind.chosen).c_str()), kind.filter});
+                desktop_.FileAnswers.push_back({QFile::decodeName((way / kind.chosen).c_str()), kind.filter});
                 w.cmdSaveClick();
             }
+            EXPECT_EQ(CredentialsOfThisThread(), thread);
 
             if (!place.written) {
                 EXPECT_EQ(StatesIn(folder), before);
+                // Of a derived name (PI_c.csv) the user is asked only about a file they may see.
+                const bool asked = std::any_of(desktop_.Boxes.begin(), desktop_.Boxes.end(), [](const auto& box) {
+                    return box.Request.Text.contains(QStringLiteral("already exists"));
+                });
+                EXPECT_EQ(asked, place.seen && kind.what == What::Csv);
                 if (kind.what == What::Report) {
                     EXPECT_TRUE(desktop_.Boxes.empty());
                 } else {

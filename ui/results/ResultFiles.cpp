@@ -6,6 +6,8 @@
 #include "platform/PrivilegedRun.h"
 #include "ui/results/TestPage.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -130,7 +132,10 @@ bool IsPlainFileTarget(const QString& path, QString* why) {
 
 bool ResultFileExists(const QString& path) {
     const ScopedFsIdentity as(CallerFileIdentity());
-    return as.Taken() && QFileInfo::exists(path);
+    // stat, not QFileInfo::exists: Qt asks access() there, which the kernel judges as the real
+    // user (root after sudo) with every capability, whoever the thread acts as.
+    struct stat st {};
+    return as.Taken() && ::stat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 }  // namespace velkor::ui

@@ -5,7 +5,6 @@
 #include "support/QtWait.h"
 #include "support/ScopedSudoRun.h"
 
-#include "platform/FsIdentity.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/QtDesktop.h"
 
@@ -28,6 +27,8 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace ui = velkor::ui;
 namespace fs = std::filesystem;
@@ -178,22 +179,40 @@ TEST(Desktop, ASaveDialogTellsTheFileAndTheFilterTheUserChose) {
     EXPECT_TRUE(cancel.Seen());
 }
 
-// The file-system user of each thread of this process named name ("" for every thread).
-std::vector<uid_t> FsUidsOfThreads(const std::string& name) {
-    std::vector<uid_t> uids;
+// Who a thread acts as on files, as the kernel shows it: its file-system user and the
+// capabilities it has in effect.
+struct ThreadIdentity {
+    uid_t FsUid = 0;
+    std::string Capabilities;
+
+    bool operator==(const ThreadIdentity&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const ThreadIdentity& t) {
+        return out << "fsuid " << t.FsUid << ", CapEff " << t.Capabilities;
+    }
+};
+
+// Of the thread whose folder in /proc is task.
+ThreadIdentity IdentityOf(const fs::path& task) {
+    ThreadIdentity identity{static_cast<uid_t>(-1), velkor::test::EffectiveCapabilitiesIn(task / "status")};
+    std::ifstream status(task / "status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Uid:", 0) != 0) continue;
+        std::istringstream fields(line.substr(4));
+        uid_t real, effective, saved;
+        fields >> real >> effective >> saved >> identity.FsUid;
+    }
+    return identity;
+}
+
+// Of each thread of this process named name.
+std::vector<ThreadIdentity> IdentitiesOfThreads(const std::string& name) {
+    std::vector<ThreadIdentity> identities;
     for (const auto& task : fs::directory_iterator("/proc/self/task")) {
         std::string comm;
         std::getline(std::ifstream(task.path() / "comm"), comm);
-        if (!name.empty() && comm != name) continue;
-        std::ifstream status(task.path() / "status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("Uid:", 0) != 0) continue;
-            std::istringstream fields(line.substr(4));
-            uid_t real, effective, saved, filesystem;
-            if (fields >> real >> effective >> saved >> filesystem) uids.push_back(filesystem);
-        }
+        if (comm == name) identities.push_back(IdentityOf(task.path()));
     }
-    return uids;
+    return identities;
 }
 
 // Presses Yes on every question box while it lives, as a user who answers "Are you sure" with Yes.
@@ -213,33 +232,40 @@ private:
 
 // A run for a desktop user (after sudo): the file dialog lists, deletes, renames and makes folders
 // with that user's rights alone, through the actions of its context menu. Of a folder only root
-// may enter it lists nothing; in a folder only root may change it changes nothing, whatever the
-// user answers; in the user's own folder it works, and what it makes is the user's. The thread
-// that lists for it runs as the user, as the window's thread does while it is open.
+// may enter it lists nothing, nor of one the user reaches only through another process's working
+// folder (/proc/<pid>/cwd, which the user alone may not follow); in a folder only root may change
+// it changes nothing, whatever the user answers; in the user's own folder it works, and what it
+// makes is the user's. The thread that lists for it runs as the user without any capability, as
+// the window's thread does while it is open, which is itself again afterwards.
 TEST(Desktop, AFileDialogOfARunForADesktopUserActsWithThatUsersRightsAlone) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give folders to a scratch user and to act as them";
-    constexpr uid_t kA = 4281;
+    constexpr uid_t kA = 4281, kB = 4284;
     const struct {
         const char* name;
         uid_t owner;
         mode_t mode;
+        bool behindProcess;  // reached through the working folder of the owner's process in it
         bool listed;
         bool changed;
     } cases[] = {
-        {"a folder only root may change", 0, 0755, true, false},
-        {"a folder only root may enter", 0, 0700, false, false},
-        {"the user's own folder", kA, 0755, true, true},
+        {"a folder only root may change", 0, 0755, false, true, false},
+        {"a folder only root may enter", 0, 0700, false, false, false},
+        {"behind a root process's working folder", 0, 0, true, false, false},
+        {"behind a process's working folder in another user's private folder", kB, 0, true, false, false},
+        {"the user's own folder", kA, 0755, false, true, true},
     };
+    const ThreadIdentity asTheUser{kA, velkor::test::kNoCapability};
     velkor::test::ScopedSudoRun sudo(kA);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path folder = sudo.NewFolder(c.owner, c.mode);
+        const auto [folder, way] = sudo.NewPlace(c.owner, c.mode, c.behindProcess);
         for (const char* file : {"doomed", "named"})
             velkor::test::PlantFile(folder / file, "the owner's own\n", c.owner, c.owner, 0644);
         const auto before = velkor::test::StatesIn(folder);
-        const QString path = QFile::decodeName(folder.c_str());
+        const std::string thread = velkor::test::CredentialsOfThisThread();
+        const QString path = QFile::decodeName(way.c_str());
         int listed = -1;
-        std::vector<uid_t> listers, window;
+        std::vector<ThreadIdentity> listers, window;
         NextModal<QFileDialog> user([&](QFileDialog& dialog) {
             dialog.setViewMode(QFileDialog::List);
             auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
@@ -247,9 +273,9 @@ TEST(Desktop, AFileDialogOfARunForADesktopUserActsWithThatUsersRightsAlone) {
             if (!model) return dialog.reject();
             const QModelIndex root = model->index(path);
             velkor::test::WaitUntil([&] { return model->rowCount(root) >= 2; }, c.listed ? 10000 : 300);
-            listed = model->rowCount(root);
-            listers = FsUidsOfThreads("QFileInfoGather");
-            window = {velkor::CurrentFsUid()};
+            listed = root.isValid() ? model->rowCount(root) : 0;  // invalid: the model has no such folder
+            listers = IdentitiesOfThreads("QFileInfoGather");
+            window = {IdentityOf("/proc/thread-self")};
             // As the user does it: the context menu on a file (or on the empty list), one of its
             // actions, every question answered Yes.
             const auto act = [&](const char* file, const char* action) {
@@ -288,11 +314,11 @@ TEST(Desktop, AFileDialogOfARunForADesktopUserActsWithThatUsersRightsAlone) {
         request.Filters = {QStringLiteral("All (*)")};
         ui::CurrentDesktop().SaveFile(nullptr, request);
         ASSERT_TRUE(user.Seen());
-        EXPECT_EQ(velkor::CurrentFsUid(), 0u);  // the window's thread is itself again
+        EXPECT_EQ(velkor::test::CredentialsOfThisThread(), thread);  // the window's thread is itself again
         EXPECT_EQ(listed, c.listed ? 2 : 0);
         EXPECT_FALSE(listers.empty());
-        EXPECT_EQ(listers, std::vector<uid_t>(listers.size(), kA));
-        EXPECT_EQ(window, std::vector<uid_t>{kA});
+        EXPECT_EQ(listers, std::vector<ThreadIdentity>(listers.size(), asTheUser));
+        EXPECT_EQ(window, std::vector<ThreadIdentity>{asTheUser});
         if (!c.changed) {
             EXPECT_EQ(velkor::test::StatesIn(folder), before);
             continue;

@@ -630,8 +630,8 @@ void TfrmMain::BuildStatusBar() {
         return l;
     };
     SbarPanel0 = panel(QStringLiteral("SbarPanel0"), kProgressPanelWidth, 600);
-    SbarPanel1 = panel(QStringLiteral("SbarPanel1"), 360, 360);
-    SbarPanel2 = panel(QStringLiteral("SbarPanel2"), 100, 100);
+    SbarPanel1 = panel(QStringLiteral("SbarPanel1"), kDiscPanelWidth, kDiscPanelWidth);
+    SbarPanel2 = panel(QStringLiteral("SbarPanel2"), kDriverPanelWidth, kDriverPanelWidth);
     SbarReport = new ElidedLabel(Sbar);
     SbarReport->setObjectName(QStringLiteral("SbarReport"));
     SbarReport->setFrameShape(QFrame::Panel);

@@ -422,8 +422,8 @@ public:
     void SetDriverStatus(const QString& text);
     void ClearStatus();
     // The note beside panel 0 that names where the last report lies, or why it was not written;
-    // empty hides it.
-    void ShowReportNote(const QString& text);
+    // empty hides it. Its first head characters (what became of the report) are never cut.
+    void ShowReportNote(const QString& text, qsizetype head = 0);
     void ShowError(const QString& text);
     void ShowWarning(const QString& text);
     void SeSkinForm1MinToTray();
@@ -605,8 +605,10 @@ private:
     void BuildSettingPages();
     void BuildInfoPages();
     void BuildStatusBar();
-    // Panel 0's width: its least, and what it shares with the report note while that shows.
+    // The panels' widths while no report note shows (panel 0's is its least).
     static constexpr int kProgressPanelWidth = 300;
+    static constexpr int kDiscPanelWidth = 360;
+    static constexpr int kDriverPanelWidth = 100;
     void BuildChartMenus();
     void BuildLanguage();
     // TfrmMainCharts.cpp: one chart's look and its bar views.

@@ -2,8 +2,8 @@
 //
 // The class is one header; its definitions are split over files by concern (each group of
 // declarations below names the file that defines it). Handlers are plain member functions,
-// connected with lambdas or member-function pointers in the file that defines them; the
-// window's components are built in TfrmMain.cpp in layout order.
+// connected with lambdas or member-function pointers in the file that defines them (a user's
+// action through OnAction); the window's components are built in TfrmMain.cpp in layout order.
 #pragma once
 
 #include "drive/OSInfo.h"
@@ -599,6 +599,25 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
+    // Connects a user's action on the window (a click, a menu item, a pick) to its handler. None
+    // runs while a file dialog is open (ActionsHeld): a run for a desktop user runs this thread as
+    // that user meanwhile, and the dialog's modality holds back keys and the mouse but not a
+    // screen reader's press or an item's trigger. A refused check box or checkable item gets its
+    // tick back; refused, when given, puts back what else the user changed (a list's pick).
+    template <typename Sender, typename Signal>
+    void OnAction(Sender* sender, Signal signal, std::function<void()> action,
+                  std::function<void()> refused = nullptr) {
+        connect(sender, signal, this, [this, sender, action = std::move(action), refused = std::move(refused)] {
+            if (!ActionsHeld()) return action();
+            if (refused) {
+                refused();
+            } else if constexpr (requires { sender->toggle(); }) {
+                if (sender->isCheckable()) sender->toggle();
+            }
+        });
+    }
+    bool ActionsHeld() const;
+
     // TfrmMain.cpp: the components by area.
     void BuildTopBar();
     void BuildTestPages();

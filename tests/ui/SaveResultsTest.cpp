@@ -4,6 +4,7 @@
 #include "support/RefusedFolders.h"
 #include "support/ScopedSudoRun.h"
 #include "support/ScratchUsers.h"
+#include "support/TestHttpServer.h"
 #include "support/TextWithoutKeys.h"
 
 #include "drive/OSInfo.h"
@@ -11,10 +12,15 @@
 #include "sim/SimDrive.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/results/ResultPicture.h"
+#include "ui/update/UpdateProtocol.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -23,6 +29,7 @@
 #include <QPainter>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <qcustomplot.h>
@@ -34,6 +41,9 @@
 #include <functional>
 #include <iterator>
 #include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace velkor::test {
 namespace {
@@ -96,6 +106,79 @@ TEST_F(SaveResultsTest, TheDiscCheckWaitsWhileTheSaveDialogIsOpen) {
     w.cmdSaveClick();
     EXPECT_EQ(sent, 0u);
     EXPECT_FALSE(w.DriveBusy());
+}
+
+// While the save dialog is open, a run for a desktop user runs the window's thread as that user:
+// none of the window's other actions runs meanwhile, in any run. The dialog's modality holds back
+// keys and the mouse, not a screen reader's press or a menu item's trigger: the update check (it
+// would make the program's temporary folder as that user and ask the server), the setup and
+// about windows, a second Save, a chart's items, a speed pick and Exit all do nothing, and what
+// the press changed by itself (a tick, the list's pick) is put back.
+TEST_F(SaveResultsTest, NoOtherActionOfTheWindowRunsWhileTheSaveDialogIsOpen) {
+    ui::TfrmMain& w = Window();
+    w.LastTestPage = 0;
+    test::TestHttpServer server;
+    const ui::ScopedUpdateServer update(server.BaseUrl());
+    const int speed = w.cboSpeed0->currentIndex();
+    const int otherSpeed = (speed + 1) % w.cboSpeed0->count();
+    const bool logarithmic = w.cmdLogC10->isChecked();
+    const auto press = [](QWidget* button) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(face && face->actionInterface());
+        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        // A pressed button may click a moment later.
+        ASSERT_TRUE(WaitUntil([&] { return !static_cast<QAbstractButton*>(button)->isDown(); }));
+    };
+    const std::pair<const char*, std::function<void()>> actions[] = {
+        {"update check", [&] { press(w.cmdChkUpdate); }},
+        {"setup", [&] { press(w.cmdSetup); }},
+        {"save", [&] { press(w.cmdSave); }},
+        {"about", [&] { w.cmdAbout->trigger(); }},
+        {"chart title", [&] { w.cmdSetTitleC10->trigger(); }},
+        {"logarithmic chart", [&] { w.cmdLogC10->trigger(); }},
+        {"speed",
+         [&] {
+             w.cboSpeed0->setCurrentIndex(otherSpeed);
+             emit w.cboSpeed0->activated(otherSpeed);
+         }},
+        {"exit", [&] { w.cmdExit->trigger(); }},
+    };
+    HookedDesktop hooked(desktop_);
+    const ui::ScopedDesktop use(hooked);
+    bool pressed = false;
+    hooked.OnFileDialog = [&] {
+        if (std::exchange(pressed, true)) return;  // a second Save's dialog
+        for (const auto& [name, act] : actions) {
+            SCOPED_TRACE(name);
+            act();
+        }
+    };
+    // A window an action opened: noted, and closed so that the test goes on.
+    std::vector<std::string> opened;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened.push_back(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    watch.start();
+    w.cmdSaveClick();
+    watch.stop();
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(opened, std::vector<std::string>{});
+    EXPECT_TRUE(server.Requests.empty());
+    EXPECT_EQ(desktop_.FileRequests.size(), 1u);
+    EXPECT_TRUE(desktop_.InputPrompts.empty());
+    EXPECT_EQ(w.cmdLogC10->isChecked(), logarithmic);
+    EXPECT_EQ(w.cboSpeed0->currentIndex(), speed);
+    EXPECT_EQ(w.BlerSpeedDVD, speed);
+    EXPECT_TRUE(w.isVisible());
+
+    // Once the dialog has closed, the window's actions run again.
+    w.cmdLogC10->trigger();
+    EXPECT_NE(w.cmdLogC10->isChecked(), logarithmic);
 }
 
 TEST_F(SaveResultsTest, TheFilterDecidesTheFormatAndTwoListsGoToPrefixedFiles) {

@@ -6,6 +6,7 @@
 #include "drive/OSInfo.h"
 #include "drive/OpCodes.h"
 #include "engines/PerfParam.h"
+#include "lang/ProgramFolder.h"
 #include "sim/SimDrive.h"
 #include "support/PressedDisc.h"
 #include "support/RefusedFolders.h"
@@ -13,16 +14,19 @@
 #include "ui/common/ElidedLabel.h"
 #include "ui/charts/ChartSeries.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
@@ -34,6 +38,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <iostream>
@@ -648,10 +653,14 @@ TEST_F(TestControlTest, AReportKeptFromTheDesktopIsNamedBesideTheClosingText) {
         if (!kept) continue;
         EXPECT_EQ(w.SbarReport->WholeText(), note);
         EXPECT_EQ(w.SbarReport->toolTip(), note);
-        // Both show in the window's first size: the note cut in the middle where it has no room.
+        // Both show in the window's first size: the note's head whole, the path after it cut in
+        // the middle where it has no room.
         EXPECT_GE(w.SbarPanel0->width(), w.SbarPanel0->sizeHint().width());
         EXPECT_GT(w.SbarReport->width(), 100);
-        EXPECT_TRUE(w.SbarReport->text().endsWith(QStringLiteral("Result.txt"))) << w.SbarReport->text().toStdString();
+        const QString shown = w.SbarReport->text();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Report not opened on the desktop")) &&
+                    shown.endsWith(QStringLiteral("txt")))
+            << shown.toStdString();
     }
 }
 
@@ -709,6 +718,73 @@ TEST_F(TestControlTest, AReportNotWrittenSaysWhereAndWhyBesideTheClosingText) {
         EXPECT_GT(w.SbarReport->width(), 100);
         EXPECT_TRUE(w.SbarReport->text().endsWith(c.Reason.right(10))) << w.SbarReport->text().toStdString();
     }
+}
+
+// What became of the report (the note's text before its first ':', in the language loaded)
+// stands uncut beside any closing text, the longest ones included, in the window's first size and
+// down to 512 pixels: the where and why, and the disc's and the driver's panels, give way. Once
+// the note has gone the panels stand as they stood before it.
+TEST_F(TestControlTest, AReportNotWrittenSaysSoUncutBesideAnyClosingTextDownTo512Pixels) {
+    struct Language {
+        const char* file;  // none: the built-in English texts
+        const char* head;
+    };
+    ui::TfrmMain& w = Window("novendor", "cdr");
+    const auto geometry = [&] {
+        return std::vector<QRect>{w.SbarPanel0->geometry(), w.SbarPanel1->geometry(), w.SbarPanel2->geometry()};
+    };
+    const QSize first = w.size();
+    const std::vector<QRect> before = geometry();
+    QTemporaryDir programFolder;
+    ScopedProgramFolder folderScope(programFolder.path() + QLatin1Char('/'));
+    std::ofstream(programFolder.filePath("Deutsch.ini").toStdString())
+        << "[TfrmMain]\r\nStr55=Bericht nicht geschrieben: %1: %2\r\n";
+    SetRange(0, "0", "4000");
+    for (const Language& language :
+         {Language{nullptr, "Report not written"}, Language{"Deutsch.ini", "Bericht nicht geschrieben"}}) {
+        if (language.file) {
+            OSInfo::WriteStr("Velkor", "LanguageFile", programFolder.filePath(language.file).toStdString());
+            w.ApplyChosenLanguage();
+        }
+        w.resize(first);
+        w.ReportFolder = folder_.filePath(QStringLiteral("gone"));
+        w.cmdStartTestClick();
+        ASSERT_TRUE(WaitIdle());
+        Settle(250);
+        // The drive has no scan command of its own.
+        ASSERT_EQ(w.SbarPanel0->text(), QStringLiteral("052000 INVALID COMMAND OPERATION CODE"));
+        ASSERT_TRUE(w.SbarReport->isVisible());
+        const QString head = QString::fromUtf8(language.head);
+        ASSERT_TRUE(w.SbarReport->WholeText().startsWith(head + QLatin1Char(':')))
+            << w.SbarReport->WholeText().toStdString();
+        const QString closings[] = {w.SbarPanel0->text(), QStringLiteral("Done."), QStringLiteral("Cancelled."),
+                                    QStringLiteral("The drive stopped moving through the disc."),
+                                    QStringLiteral("The disc in the drive cannot be written.")};
+        for (const int width : {first.width(), 640, 512}) {
+            w.resize(width, first.height());
+            for (const QString& closing : closings) {
+                SCOPED_TRACE(head.toStdString() + ", " + std::to_string(width) + " px, " + closing.toStdString());
+                w.SetStatus(closing);
+                QApplication::processEvents();  // the bar lays its panels out again
+                const QLabel& note = *w.SbarReport;
+                EXPECT_TRUE(note.text().startsWith(head)) << note.text().toStdString();
+                EXPECT_LE(QFontMetrics(note.font()).horizontalAdvance(note.text()), note.contentsRect().width())
+                    << note.text().toStdString();
+                EXPECT_TRUE(w.Sbar->rect().contains(note.geometry()));
+                const QLabel& outcome = *w.SbarPanel0;
+                EXPECT_LE(QFontMetrics(outcome.font()).horizontalAdvance(closing), outcome.contentsRect().width());
+                EXPECT_LT(outcome.geometry().right(), note.x());
+            }
+        }
+    }
+    w.ReportFolder = folder_.path();
+    w.cmdStartTestClick();
+    ASSERT_TRUE(WaitIdle());
+    Settle(250);
+    ASSERT_FALSE(w.SbarReport->isVisible());
+    w.resize(first);
+    QApplication::processEvents();
+    EXPECT_EQ(geometry(), before);
 }
 
 TEST_F(TestControlTest, AStoppedScanStaysCancelledAndItsReportSaysItDidNotComplete) {

@@ -2,6 +2,8 @@
 
 #include "ui/common/QtDesktop.h"
 
+#include <QScopeGuard>
+
 namespace velkor::ui {
 namespace {
 
@@ -21,6 +23,30 @@ Desktop& CurrentDesktop() {
 
 ScopedDesktop::ScopedDesktop(Desktop& desktop) : previous_(Installed()) { Installed() = &desktop; }
 ScopedDesktop::~ScopedDesktop() { Installed() = previous_; }
+
+namespace {
+
+// The file dialogs open now (the window's thread only).
+int openFileDialogs = 0;
+
+template <typename Show>
+FileDialogResult CountedWhileOpen(const Show& show) {
+    ++openFileDialogs;
+    const auto closed = qScopeGuard([] { --openFileDialogs; });
+    return show();
+}
+
+}  // namespace
+
+FileDialogResult OpenFileDialog(QWidget* parent, const FileDialogRequest& request) {
+    return CountedWhileOpen([&] { return CurrentDesktop().OpenFile(parent, request); });
+}
+
+FileDialogResult SaveFileDialog(QWidget* parent, const FileDialogRequest& request) {
+    return CountedWhileOpen([&] { return CurrentDesktop().SaveFile(parent, request); });
+}
+
+bool FileDialogOpen() { return openFileDialogs > 0; }
 
 namespace {
 

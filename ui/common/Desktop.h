@@ -74,6 +74,13 @@ public:
 // The desktop the windows use: the real one unless a test installed its own.
 Desktop& CurrentDesktop();
 
+// The file dialogs as the windows open them: those of the current desktop, counted while open. A
+// run for a desktop user runs the window's thread as that user meanwhile (QtDesktop.cpp), so the
+// windows hold their own actions while FileDialogOpen() is true.
+FileDialogResult OpenFileDialog(QWidget* parent, const FileDialogRequest& request);
+FileDialogResult SaveFileDialog(QWidget* parent, const FileDialogRequest& request);
+bool FileDialogOpen();
+
 // Installs desktop for the life of the guard (tests).
 class ScopedDesktop {
 public:

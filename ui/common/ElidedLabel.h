@@ -11,10 +11,12 @@ class ElidedLabel : public QLabel {
 public:
     explicit ElidedLabel(QWidget* parent = nullptr);
 
-    void SetWholeText(const QString& text);
+    // head: how many characters at the text's start are never cut (what the text is about, before
+    // the where and why that may be long); the label asks for room for them at least.
+    void SetWholeText(const QString& text, qsizetype head = 0);
     const QString& WholeText() const { return whole_; }
 
-    // Asks for room for the whole text, and can be narrowed to nothing.
+    // Asks for room for the whole text, and can be narrowed to its head (or to nothing).
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -23,8 +25,10 @@ protected:
 
 private:
     void Elide();
+    int Extra() const;  // the margins around the text
 
     QString whole_;
+    qsizetype head_ = 0;
 };
 
 }  // namespace velkor::ui

@@ -105,9 +105,10 @@ namespace {
 // dialog's whole life, and the thread Qt starts for the dialog's listing, made inside that time,
 // inherits both (Linux threads take their credentials from the thread that creates them). Qt's own
 // widgets are used there: a desktop's dialog could list through threads made before. Whatever else
-// this thread runs meanwhile runs as the user too, so the windows keep drive work waiting while a
-// dialog is open. The dialog goes once this thread is itself again: Qt writes the dialog's state
-// into its own settings file, the process's, as in every other run.
+// this thread runs meanwhile runs as the user too, so the windows keep drive work waiting, and
+// their own actions held (FileDialogOpen), while a dialog is open. The dialog goes once this thread
+// is itself again: Qt writes the dialog's state into its own settings file, the process's, as in
+// every other run.
 FileDialogResult RunFileDialog(QFileDialog::AcceptMode mode, QWidget* parent, const FileDialogRequest& request) {
     QString selected = request.Filters.value(request.FilterIndex);
     const QString start = request.FileName.isEmpty()

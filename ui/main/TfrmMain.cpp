@@ -14,6 +14,7 @@
 #include "ui/main/PageReporter.h"
 #include "ui/ToolIcons.h"
 #include "ui/common/AccessibleNames.h"
+#include "ui/common/Desktop.h"
 #include "ui/common/ElidedLabel.h"
 #include "ui/common/WindowFont.h"
 #include "ui/tools/LanguageComponents.h"
@@ -241,9 +242,9 @@ void TfrmMain::BuildTopBar() {
 
     setMenuWidget(SeSkinCtrlBar);
 
-    connect(cmdExit, &QAction::triggered, this, [this] { cmdExitClick(); });
-    connect(cmdSplit, &QToolButton::clicked, this, [this] { cmdSplitClick(); });
-    connect(cmdCombine, &QToolButton::clicked, this, [this] { cmdCombineClick(); });
+    OnAction(cmdExit, &QAction::triggered, [this] { cmdExitClick(); });
+    OnAction(cmdSplit, &QToolButton::clicked, [this] { cmdSplitClick(); });
+    OnAction(cmdCombine, &QToolButton::clicked, [this] { cmdCombineClick(); });
 }
 
 void TfrmMain::BuildTestPages() {
@@ -421,7 +422,7 @@ void TfrmMain::BuildSettingPages() {
     chkRmvSP0->setToolTip(QStringLiteral("Auto remove the spike(chipset bug)"));
     chkRTChart0 = check(TeTabSheet1, QStringLiteral("chkRTChart0"), QStringLiteral("Realtime Chart"), 8, 100);
     chkRTChart0->setVisible(false);
-    connect(chkRTChart0, &QCheckBox::clicked, this, [this] { chkRTChart0Click(); });
+    OnAction(chkRTChart0, &QCheckBox::clicked, [this] { chkRTChart0Click(); });
     range(TeTabSheet1, '0', "TeGroupBox1 Label9 Label10 Label11 Label12 Label13 Label14", 102,
           QStringLiteral("Check Size"),
           {TeGroupBox1, Label9, Label10, Label11, Label12, Label13, Label14, txtMS0, txtSS0, txtFS0, txtME0, txtSE0,
@@ -632,8 +633,8 @@ void TfrmMain::BuildStatusBar() {
         return l;
     };
     SbarPanel0 = panel(QStringLiteral("SbarPanel0"), kProgressPanelWidth, 600);
-    SbarPanel1 = panel(QStringLiteral("SbarPanel1"), 360, 360);
-    SbarPanel2 = panel(QStringLiteral("SbarPanel2"), 100, 100);
+    SbarPanel1 = panel(QStringLiteral("SbarPanel1"), kDiscPanelWidth, kDiscPanelWidth);
+    SbarPanel2 = panel(QStringLiteral("SbarPanel2"), kDriverPanelWidth, kDriverPanelWidth);
     SbarReport = new ElidedLabel(Sbar);
     SbarReport->setObjectName(QStringLiteral("SbarReport"));
     SbarReport->setFrameShape(QFrame::Panel);
@@ -690,6 +691,8 @@ void TfrmMain::BuildChartMenus() {
     cmdShowMarksC21 = c21.Marks, cmdAutoYC21 = c21.AutoY, cmdSetYMaxC21 = c21.YMax;
     ConnectChartMenus();
 }
+
+bool TfrmMain::ActionsHeld() const { return FileDialogOpen(); }
 
 void TfrmMain::BuildLanguage() {
     smlFrm = AddComponent(new TsmlFormLangRes(this), QStringLiteral("smlFrm"));

@@ -2,8 +2,8 @@
 //
 // The class is one header; its definitions are split over files by concern (each group of
 // declarations below names the file that defines it). Handlers are plain member functions,
-// connected with lambdas or member-function pointers in the file that defines them; the
-// window's components are built in TfrmMain.cpp in layout order.
+// connected with lambdas or member-function pointers in the file that defines them (a user's
+// action through OnAction); the window's components are built in TfrmMain.cpp in layout order.
 #pragma once
 
 #include "drive/OSInfo.h"
@@ -422,8 +422,8 @@ public:
     void SetDriverStatus(const QString& text);
     void ClearStatus();
     // The note beside panel 0 that names where the last report lies, or why it was not written;
-    // empty hides it.
-    void ShowReportNote(const QString& text);
+    // empty hides it. Its first head characters (what became of the report) are never cut.
+    void ShowReportNote(const QString& text, qsizetype head = 0);
     void ShowError(const QString& text);
     void ShowWarning(const QString& text);
     void SeSkinForm1MinToTray();
@@ -599,14 +599,35 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
+    // Connects a user's action on the window (a click, a menu item, a pick) to its handler. None
+    // runs while a file dialog is open (ActionsHeld): a run for a desktop user runs this thread as
+    // that user meanwhile, and the dialog's modality holds back keys and the mouse but not a
+    // screen reader's press or an item's trigger. A refused check box or checkable item gets its
+    // tick back; refused, when given, puts back what else the user changed (a list's pick).
+    template <typename Sender, typename Signal>
+    void OnAction(Sender* sender, Signal signal, std::function<void()> action,
+                  std::function<void()> refused = nullptr) {
+        connect(sender, signal, this, [this, sender, action = std::move(action), refused = std::move(refused)] {
+            if (!ActionsHeld()) return action();
+            if (refused) {
+                refused();
+            } else if constexpr (requires { sender->toggle(); }) {
+                if (sender->isCheckable()) sender->toggle();
+            }
+        });
+    }
+    bool ActionsHeld() const;
+
     // TfrmMain.cpp: the components by area.
     void BuildTopBar();
     void BuildTestPages();
     void BuildSettingPages();
     void BuildInfoPages();
     void BuildStatusBar();
-    // Panel 0's width: its least, and what it shares with the report note while that shows.
+    // The panels' widths while no report note shows (panel 0's is its least).
     static constexpr int kProgressPanelWidth = 300;
+    static constexpr int kDiscPanelWidth = 360;
+    static constexpr int kDriverPanelWidth = 100;
     void BuildChartMenus();
     void BuildLanguage();
     // TfrmMainCharts.cpp: one chart's look and its bar views.

@@ -75,7 +75,7 @@ void TfrmMain::ConnectChartMenus() {
                 [popup, chart](const QPoint& pos) { popup->popup(chart->mapToGlobal(pos)); });
     }
     auto on = [this](QAction* action, void (TfrmMain::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        OnAction(action, &QAction::triggered, [this, handler] { (this->*handler)(); });
     };
     on(cmdSetTitleC10, &TfrmMain::cmdSetTitleC10Click);
     on(cmdSetTitleC20, &TfrmMain::cmdSetTitleC20Click);

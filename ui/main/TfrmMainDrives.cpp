@@ -52,24 +52,32 @@ void TfrmMain::FillDriveList() {
 }
 
 void TfrmMain::ConnectDriveHandlers() {
-    connect(cboDrives, &QComboBox::activated, this, [this] {
-        if (DriveBusy()) {
-            // The drive is in the middle of a command sequence: the pick waits for the user
-            // to make it again.
-            cboDrives->setCurrentIndex(pickedDrive_);
-            return;
-        }
-        cboDrivesChange();
-    });
+    // A refused pick waits for the user to make it again.
+    const auto putBack = [this] { cboDrives->setCurrentIndex(pickedDrive_); };
+    OnAction(
+        cboDrives, &QComboBox::activated,
+        [this, putBack] {
+            // The drive is in the middle of a command sequence.
+            if (DriveBusy()) return putBack();
+            cboDrivesChange();
+        },
+        putBack);
     // A click toggles a checkable item by itself: the ticks always follow the drive object.
-    connect(optSPTIDriver, &QAction::triggered, this, [this] {
-        optSPTIDriverClick();
-        TickDriverMenu();
-    });
-    connect(optASPIDriver, &QAction::triggered, this, [this] {
-        optASPIDriverClick();
-        TickDriverMenu();
-    });
+    const auto tick = [this] { TickDriverMenu(); };
+    OnAction(
+        optSPTIDriver, &QAction::triggered,
+        [this] {
+            optSPTIDriverClick();
+            TickDriverMenu();
+        },
+        tick);
+    OnAction(
+        optASPIDriver, &QAction::triggered,
+        [this] {
+            optASPIDriverClick();
+            TickDriverMenu();
+        },
+        tick);
 }
 
 void TfrmMain::cboDrivesChange() {

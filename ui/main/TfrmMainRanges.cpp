@@ -75,10 +75,10 @@ TfrmMain::RangeEdits TfrmMain::RangeOf(int page) {
 
 void TfrmMain::ConnectRangeHandlers() {
     // A size button waits for no one: while another drive operation runs it does nothing.
-    connect(cmdChkDiscSize0, &QPushButton::clicked, this, [this] {
+    OnAction(cmdChkDiscSize0, &QPushButton::clicked, [this] {
         if (!DriveBusy()) cmdChkDiscSize0Click();
     });
-    connect(cmdChkDiscSize1, &QPushButton::clicked, this, [this] {
+    OnAction(cmdChkDiscSize1, &QPushButton::clicked, [this] {
         if (!DriveBusy()) cmdChkDiscSize1Click();
     });
 }

@@ -71,7 +71,7 @@ void TfrmMain::cmdSaveClick() {
     // disc-check timer, whose tick may open a drive, waits meanwhile.
     const FileDialogResult chosen = [&] {
         const DriveOperation waiting(*this);
-        return CurrentDesktop().SaveFile(this, request);
+        return SaveFileDialog(this, request);
     }();
     if (chosen.Path.isEmpty()) return;
     QString path = chosen.Path;

@@ -46,14 +46,19 @@ void SetSpinText(QSpinBox* box, const QString& text) {
     if (ok) box->setValue(value);
 }
 
-// The picked item of a speed list, stored and kept for the family the list shows: the CD list
-// has 12 lines, the DVD list 8.
+// The CD speed list has 12 lines, the DVD list 8.
+bool IsCdSpeedList(const QComboBox* list) { return list->count() > 8; }
+
+// The picked item of a speed list, stored and kept for the family the list shows.
 void KeepSpeed(const QComboBox* list, const char* cdName, int& cd, const char* dvdName, int& dvd) {
     const int item = list->currentIndex();
-    const bool cdList = list->count() > 8;
+    const bool cdList = IsCdSpeedList(list);
     WriteInt(cdList ? cdName : dvdName, item);
     (cdList ? cd : dvd) = item;
 }
+
+// Shows the item kept for the family the list shows again.
+void ShowKeptSpeed(QComboBox* list, int cd, int dvd) { list->setCurrentIndex(IsCdSpeedList(list) ? cd : dvd); }
 
 // The settings of the four charts chBLER1, chBLER2, chATIP1, chATIP2, in that order.
 struct ChartNames {
@@ -92,8 +97,11 @@ std::array<TfrmMain::ChartSetting, 4> TfrmMain::ChartSettings() {
 
 void TfrmMain::ConnectSettingHandlers() {
     // On activated only: refilling a list from code never writes a setting.
-    connect(cboSpeed0, &QComboBox::activated, this, [this] { cboSpeed0Change(); });
-    connect(cboSpeed1, &QComboBox::activated, this, [this] { cboSpeed1Change(); });
+    // A refused pick: the list shows the kept speed again.
+    OnAction(cboSpeed0, &QComboBox::activated, [this] { cboSpeed0Change(); },
+             [this] { ShowKeptSpeed(cboSpeed0, BlerSpeedCD, BlerSpeedDVD); });
+    OnAction(cboSpeed1, &QComboBox::activated, [this] { cboSpeed1Change(); },
+             [this] { ShowKeptSpeed(cboSpeed1, AtipSpeedCD, AtipSpeedDVD); });
 }
 
 void TfrmMain::LoadSettings() {

@@ -32,18 +32,25 @@ void TfrmMain::ClearStatus() {
     ProcessMessages();
 }
 
-void TfrmMain::ShowReportNote(const QString& text) {
+void TfrmMain::ShowReportNote(const QString& text, qsizetype head) {
     const bool shown = !text.isEmpty();
-    SbarReport->SetWholeText(text);
+    SbarReport->SetWholeText(text, head);
     SbarReport->setVisible(shown);
-    // While the note shows, panel 0 takes the width its text needs and the note the rest of
-    // panel 0's place and any room beyond, so that both stay readable in a narrow window.
-    SbarPanel0->setMinimumWidth(shown ? 0 : kProgressPanelWidth);
-    // A label keeps the size it last asked for (its least width included) until its text
-    // changes: the text is set afresh so that the layout sees the new width.
-    const QString status = SbarPanel0->text();
-    SbarPanel0->clear();
-    SbarPanel0->setText(status);
+    // While the note shows, the panels take the width their texts need, and the note's head is
+    // never cut (its least width) while the rest of it takes any room beyond: panel 0 keeps the
+    // closing text whole, and where the window is narrow the disc's and the driver's panels give
+    // way, down to nothing, so that the user reads both the outcome and what became of the report.
+    const auto fit = [](QLabel* panel, int least) {
+        panel->setMinimumWidth(least);
+        // A label keeps the size it last asked for (its least width included) until its text
+        // changes: the text is set afresh so that the layout sees the new width.
+        const QString status = panel->text();
+        panel->clear();
+        panel->setText(status);
+    };
+    fit(SbarPanel0, shown ? 0 : kProgressPanelWidth);
+    fit(SbarPanel1, shown ? 1 : kDiscPanelWidth);
+    fit(SbarPanel2, shown ? 1 : kDriverPanelWidth);
 }
 
 void TfrmMain::SetDiscStatus(const QString& text) {

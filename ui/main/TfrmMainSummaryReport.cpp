@@ -18,6 +18,17 @@
 #include <QUrl>
 
 namespace velkor::ui {
+namespace {
+
+// How much of a note made from message format is never cut: the message's text before its first
+// ':', which says what became of the report, when no argument stands in it.
+qsizetype NoteHead(const QString& format) {
+    const qsizetype colon = format.indexOf(QLatin1Char(':'));
+    const qsizetype argument = format.indexOf(QLatin1Char('%'));
+    return colon < 0 || (argument >= 0 && argument < colon) ? 0 : colon;
+}
+
+}  // namespace
 
 QString TfrmMain::ReportDiscValue(uint8_t code) {
     QString description;
@@ -86,7 +97,9 @@ void TfrmMain::WriteSummaryReport(int page) {
     // A report that is not written says where and why, beside the test's closing text, which
     // stays: the user would otherwise look for it, or for an old one, in vain.
     QString why;
-    const auto notWritten = [&] { ShowReportNote(Msg(55).arg(QDir::toNativeSeparators(path), why)); };
+    const auto notWritten = [&] {
+        ShowReportNote(Msg(55).arg(QDir::toNativeSeparators(path), why), NoteHead(Msg(55)));
+    };
     if (!IsPlainFileTarget(path, &why)) return notWritten();
     const ReportFacts facts = CollectReportFacts(page);
     QByteArray bytes = test_page::IsTest(page) ? SummaryReportBytes(facts) : QByteArray();
@@ -97,7 +110,7 @@ void TfrmMain::WriteSummaryReport(int page) {
     // A privileged run that may not open it on the desktop says where it is instead: beside
     // the test's closing text, which stays.
     if (ShowSummaryRpt && CurrentDesktop().OpenUrl(QUrl::fromLocalFile(path)) == OpenResult::Withheld)
-        ShowReportNote(Msg(54).arg(QDir::toNativeSeparators(path)));
+        ShowReportNote(Msg(54).arg(QDir::toNativeSeparators(path)), NoteHead(Msg(54)));
 }
 
 }  // namespace velkor::ui

@@ -89,15 +89,17 @@ QString NotAFloatText(const QString& text) {
 }  // namespace
 
 void TfrmMain::ConnectTestControl() {
-    connect(cmdStartTest, &QToolButton::clicked, this, [this] { cmdStartTestClick(); });
-    connect(cmdStopTest, &QToolButton::clicked, this, [this] { cmdStopTestClick(); });
-    connect(cmdSave, &QToolButton::clicked, this, [this] { cmdSaveClick(); });
-    connect(cmdTxRate, &QToolButton::clicked, this, [this] { cmdTxRateClick(); });
-    connect(cmdSeekTest, &QToolButton::clicked, this, [this] { cmdSeekTestClick(); });
-    connect(cmdRandSeek, &QPushButton::clicked, this, [this] { cmdRandSeekClick(); });
-    connect(cmd13Seek, &QPushButton::clicked, this, [this] { cmd13SeekClick(); });
-    connect(cmdFullSeek, &QPushButton::clicked, this, [this] { cmdFullSeekClick(); });
-    connect(cmdLTLSeek, &QPushButton::clicked, this, [this] { cmdLTLSeekClick(); });
+    // Stop too: no test runs while a file dialog is open (Save and the setup window are refused
+    // during one).
+    OnAction(cmdStartTest, &QToolButton::clicked, [this] { cmdStartTestClick(); });
+    OnAction(cmdStopTest, &QToolButton::clicked, [this] { cmdStopTestClick(); });
+    OnAction(cmdSave, &QToolButton::clicked, [this] { cmdSaveClick(); });
+    OnAction(cmdTxRate, &QToolButton::clicked, [this] { cmdTxRateClick(); });
+    OnAction(cmdSeekTest, &QToolButton::clicked, [this] { cmdSeekTestClick(); });
+    OnAction(cmdRandSeek, &QPushButton::clicked, [this] { cmdRandSeekClick(); });
+    OnAction(cmd13Seek, &QPushButton::clicked, [this] { cmd13SeekClick(); });
+    OnAction(cmdFullSeek, &QPushButton::clicked, [this] { cmdFullSeekClick(); });
+    OnAction(cmdLTLSeek, &QPushButton::clicked, [this] { cmdLTLSeekClick(); });
     ReportFolder = QDir::currentPath();
 }
 

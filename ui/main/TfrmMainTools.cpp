@@ -23,7 +23,7 @@ namespace velkor::ui {
 
 void TfrmMain::ConnectToolHandlers() {
     const auto onTrigger = [this](QAction* item, void (TfrmMain::*handler)()) {
-        connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        OnAction(item, &QAction::triggered, [this, handler] { (this->*handler)(); });
     };
     onTrigger(cmdBitSetting, &TfrmMain::cmdBitSettingClick);
     onTrigger(cmdRPC, &TfrmMain::cmdRPCClick);
@@ -32,8 +32,8 @@ void TfrmMain::ConnectToolHandlers() {
     onTrigger(cmdDiscLib, &TfrmMain::cmdDiscLibClick);
     onTrigger(cmdAbout, &TfrmMain::cmdAboutClick);
     onTrigger(cmdThanks, &TfrmMain::cmdThanksClick);
-    connect(cmdSetup, &QToolButton::clicked, this, [this] { cmdSetupClick(); });
-    connect(cmdChkUpdate, &QToolButton::clicked, this, [this] { cmdChkUpdateClick(); });
+    OnAction(cmdSetup, &QToolButton::clicked, [this] { cmdSetupClick(); });
+    OnAction(cmdChkUpdate, &QToolButton::clicked, [this] { cmdChkUpdateClick(); });
 }
 
 void TfrmMain::ShowToolWindow(QDialog& window, const std::function<void()>& start) {

@@ -84,7 +84,7 @@ QString TVLSetup::ChooseFile(const QString& filter, const QString& current) {
     FileDialogRequest request;
     request.FileName = current;
     request.Filters = {filter};
-    return CurrentDesktop().OpenFile(this, request).Path;
+    return OpenFileDialog(this, request).Path;
 }
 
 void TVLSetup::cmdSelSnd0Click() {

@@ -543,9 +543,7 @@ TEST_P(AnsweredWrite, WritesTheDiscInTheDriveAtItsOwnAddress) {
     ASSERT_TRUE(WaitIdle());
     if (!c.starts) {
         EXPECT_EQ(Writes(), 0);
-        EXPECT_EQ(w.SbarPanel0->text(), QStringLiteral(
-                                            "The disc in the drive is no longer of the kind the question named: the "
-                                            "test was not started."));
+        EXPECT_EQ(w.SbarPanel0->text(), w.Msg(56));
         return;
     }
     EXPECT_EQ(w.SbarPanel0->text(), QStringLiteral("Done.")) << w.LastResult.Cause;
@@ -759,7 +757,8 @@ TEST_F(TestControlTest, AReportNotWrittenSaysSoUncutBesideAnyClosingTextDownTo51
             << w.SbarReport->WholeText().toStdString();
         const QString closings[] = {w.SbarPanel0->text(), QStringLiteral("Done."), QStringLiteral("Cancelled."),
                                     QStringLiteral("The drive stopped moving through the disc."),
-                                    QStringLiteral("The disc in the drive cannot be written.")};
+                                    QStringLiteral("The disc in the drive cannot be written."),
+                                    w.Msg(56)};
         for (const int width : {first.width(), 640, 512}) {
             w.resize(width, first.height());
             for (const QString& closing : closings) {
@@ -770,7 +769,8 @@ TEST_F(TestControlTest, AReportNotWrittenSaysSoUncutBesideAnyClosingTextDownTo51
                 EXPECT_TRUE(note.text().startsWith(head)) << note.text().toStdString();
                 EXPECT_LE(QFontMetrics(note.font()).horizontalAdvance(note.text()), note.contentsRect().width())
                     << note.text().toStdString();
-                EXPECT_TRUE(w.Sbar->rect().contains(note.geometry()));
+                // Inside the window, not only inside the bar, which may lie wider than the window.
+                EXPECT_TRUE(w.rect().contains(QRect(note.mapTo(&w, QPoint()), note.size())));
                 const QLabel& outcome = *w.SbarPanel0;
                 EXPECT_LE(QFontMetrics(outcome.font()).horizontalAdvance(closing), outcome.contentsRect().width());
                 EXPECT_LT(outcome.geometry().right(), note.x());

@@ -102,7 +102,7 @@ const char* const kMessages[] = {
     "Str53=The disc in the drive cannot be written.",
     "Str54=Report not opened on the desktop: %1",
     "Str55=Report not written: %1: %2",
-    "Str56=The disc in the drive is no longer of the kind the question named: the test was not started.",
+    "Str56=The disc was changed after the question: the test did not start.",
     "Str57=The disc will be written from its next writable address; nothing on it is erased.",
 };
 

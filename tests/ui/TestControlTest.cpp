@@ -3,6 +3,7 @@
 #include "support/QtPrinters.h"
 #include "support/QtWait.h"
 
+#include "drive/AccessDenied.h"
 #include "drive/OSInfo.h"
 #include "drive/OpCodes.h"
 #include "engines/PerfParam.h"
@@ -759,6 +760,9 @@ TEST_F(TestControlTest, AReportNotWrittenSaysSoUncutBesideAnyClosingTextDownTo51
                                     QStringLiteral("The drive stopped moving through the disc."),
                                     QStringLiteral("The disc in the drive cannot be written."),
                                     w.Msg(56)};
+        // A refused command's remedies are wider than any window leaves beside the note: that
+        // text is cut, never the note's head.
+        const QString tooWide = QString::fromStdString(AccessDeniedStatus(*w.Device));
         for (const int width : {first.width(), 640, 512}) {
             w.resize(width, first.height());
             for (const QString& closing : closings) {
@@ -775,6 +779,13 @@ TEST_F(TestControlTest, AReportNotWrittenSaysSoUncutBesideAnyClosingTextDownTo51
                 EXPECT_LE(QFontMetrics(outcome.font()).horizontalAdvance(closing), outcome.contentsRect().width());
                 EXPECT_LT(outcome.geometry().right(), note.x());
             }
+            SCOPED_TRACE(head.toStdString() + ", " + std::to_string(width) + " px, the remedies");
+            w.SetStatus(tooWide);
+            QApplication::processEvents();
+            const QLabel& note = *w.SbarReport;
+            EXPECT_TRUE(note.text().startsWith(head)) << note.text().toStdString();
+            EXPECT_TRUE(w.rect().contains(QRect(note.mapTo(&w, QPoint()), note.size())));
+            EXPECT_LT(w.SbarPanel0->geometry().right(), note.x());
         }
     }
     w.ReportFolder = folder_.path();

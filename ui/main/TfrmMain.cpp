@@ -102,7 +102,7 @@ const char* const kMessages[] = {
     "Str53=The disc in the drive cannot be written.",
     "Str54=Report not opened on the desktop: %1",
     "Str55=Report not written: %1: %2",
-    "Str56=The disc was changed after the question: the test did not start.",
+    "Str56=The disc was changed: the test did not start.",
     "Str57=The disc will be written from its next writable address; nothing on it is erased.",
 };
 
@@ -632,7 +632,7 @@ void TfrmMain::BuildStatusBar() {
         Sbar->addWidget(l);
         return l;
     };
-    SbarPanel0 = panel(QStringLiteral("SbarPanel0"), kProgressPanelWidth, 600);
+    SbarPanel0 = panel(QStringLiteral("SbarPanel0"), kProgressPanelWidth, kProgressPanelMaxWidth);
     SbarPanel1 = panel(QStringLiteral("SbarPanel1"), kDiscPanelWidth, kDiscPanelWidth);
     SbarPanel2 = panel(QStringLiteral("SbarPanel2"), kDriverPanelWidth, kDriverPanelWidth);
     SbarReport = new ElidedLabel(Sbar);

@@ -91,6 +91,7 @@ void TfrmMain::cmdSplitClick() {
 void TfrmMain::resizeEvent(QResizeEvent* event) {
     Form::resizeEvent(event);
     FormResize();
+    FitProgressPanel();
 }
 
 }  // namespace velkor::ui

@@ -6,6 +6,8 @@
 #include "ui/common/Desktop.h"
 #include "ui/common/ElidedLabel.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
@@ -51,6 +53,18 @@ void TfrmMain::ShowReportNote(const QString& text, qsizetype head) {
     fit(SbarPanel0, shown ? 0 : kProgressPanelWidth);
     fit(SbarPanel1, shown ? 1 : kDiscPanelWidth);
     fit(SbarPanel2, shown ? 1 : kDriverPanelWidth);
+    FitProgressPanel();
+}
+
+void TfrmMain::FitProgressPanel() {
+    // A closing text wider than the window leaves beside the note's head is cut, not the head:
+    // the layout would otherwise push the note out of a narrow window. The bar's margins,
+    // spacing and size grip take the rest.
+    constexpr int kBarOverhead = 48;
+    const int room = SbarReport->isVisibleTo(this)
+                         ? width() - SbarReport->minimumSizeHint().width() - kBarOverhead
+                         : kProgressPanelMaxWidth;
+    SbarPanel0->setMaximumWidth(std::clamp(room, 1, kProgressPanelMaxWidth));
 }
 
 void TfrmMain::SetDiscStatus(const QString& text) {

@@ -70,7 +70,8 @@ std::optional<DesktopUser> DesktopUserOf(const Credentials& start, const Environ
 // error (DroppedNotice) when it drops QT_QPA_PLATFORM or WAYLAND_DISPLAY; otherwise it does
 // nothing. A run with a desktop user then takes that user's display cookie
 // (platform/DisplayAuthority.h) and accessibility bus (platform/AccessibilityBus.h), each only as
-// far as that user may reach them; root's own run keeps XAUTHORITY as it was. accounts is the user database; only tests give another.
+// far as that user may reach them; root's own run keeps XAUTHORITY as it was. accounts is the
+// user database; only tests give another.
 void SecurePrivilegedRun(const AccountLookup& accounts = LookUpAccount);
 
 // The desktop user that SecurePrivilegedRun found; nothing when it found none or did not run.

@@ -424,8 +424,6 @@ public:
     // The note beside panel 0 that names where the last report lies, or why it was not written;
     // empty hides it. Its first head characters (what became of the report) are never cut.
     void ShowReportNote(const QString& text, qsizetype head = 0);
-    // Panel 0's widest while the note shows: what the window leaves beside the note's head.
-    void FitProgressPanel();
     void ShowError(const QString& text);
     void ShowWarning(const QString& text);
     void SeSkinForm1MinToTray();
@@ -631,6 +629,9 @@ private:
     static constexpr int kProgressPanelMaxWidth = 600;
     static constexpr int kDiscPanelWidth = 360;
     static constexpr int kDriverPanelWidth = 100;
+    // TfrmMainStatus.cpp: panel 0's widest while the note shows, what the window leaves beside the
+    // note's head.
+    void FitProgressPanel();
     void BuildChartMenus();
     void BuildLanguage();
     // TfrmMainCharts.cpp: one chart's look and its bar views.

@@ -40,8 +40,9 @@ void TfrmMain::ShowReportNote(const QString& text, qsizetype head) {
     SbarReport->setVisible(shown);
     // While the note shows, the panels take the width their texts need, and the note's head is
     // never cut (its least width) while the rest of it takes any room beyond: panel 0 keeps the
-    // closing text whole, and where the window is narrow the disc's and the driver's panels give
-    // way, down to nothing, so that the user reads both the outcome and what became of the report.
+    // closing text whole as far as the window leaves room (FitProgressPanel), and where the window
+    // is narrow the disc's and the driver's panels give way first, down to nothing, so that the
+    // user reads both the outcome and what became of the report.
     const auto fit = [](QLabel* panel, int least) {
         panel->setMinimumWidth(least);
         // A label keeps the size it last asked for (its least width included) until its text

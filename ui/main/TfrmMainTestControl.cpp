@@ -291,8 +291,8 @@ uint8_t TfrmMain::DiscTypeOfStart() {
 
 bool TfrmMain::ConfirmDiscWrite(bool simulation) {
     const uint8_t code = DiscTypeOfStart();
-    const bool cdR = code >= disc_type::FirstCdR && code < disc_type::FirstCdRw;
-    const bool cdRw = code >= disc_type::FirstCdRw && code <= disc_type::LastCd;
+    const bool cdR = WriteKind(code) == disc_type::FirstCdR;
+    const bool cdRw = WriteKind(code) == disc_type::FirstCdRw;
     const bool writeOnce =
         cdR || code == disc_type::DvdMinusR || code == disc_type::DvdPlusR || code == disc_type::DvdPlusRDl;
     // A pressed disc takes no write, nor does a write-once disc or a CD-RW the drive gives no next
